@@ -1,0 +1,3 @@
+#pragma once
+
+#define FUNDO_API __attribute__((visibility("default")))

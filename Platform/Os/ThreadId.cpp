@@ -1,0 +1,12 @@
+#include "Os/ThreadId.h"
+
+#include <unistd.h>
+
+namespace Tovra::Os {
+
+int CurrentThreadId()
+{
+    return gettid();
+}
+
+} // namespace Tovra::Os
