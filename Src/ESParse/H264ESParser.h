@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "ESParse/NalSyntax.h"
+
+namespace Tovra::Vexil {
+
+namespace H264 {
+
+// nal_unit_type, H.264 table 7-1.
+constexpr int kNalSlice = 1;
+constexpr int kNalIdrSlice = 5;
+constexpr int kNalSei = 6;
+constexpr int kNalSps = 7;
+constexpr int kNalPps = 8;
+constexpr int kNalDelimiter = 9;
+
+constexpr int NalType(uint8_t header)
+{
+    return header & 0x1F;
+}
+
+constexpr bool IsSlice(int nalType)
+{
+    return nalType == kNalSlice || nalType == kNalIdrSlice;
+}
+
+/// Whether such a unit stands before the slices of its access unit.
+constexpr bool LeadsAccessUnit(int nalType)
+{
+    return nalType >= kNalSei && nalType <= kNalDelimiter;
+}
+
+} // namespace H264
+
+/// Reads the headers of H.264 access units in Annex B form.
+class CH264ESParser final : public CESParser {
+public:
+    int Parse(ByteSpan data, FrameInfo& frame) override;
+    int GetFrameType(ByteSpan data) override;
+    int GetEncodeType() const override { return kEncodeH264; }
+    bool HasPicture(ByteSpan data) override;
+    bool IsFrameStart(ByteSpan data) override;
+
+    /// Reads the payload behind the NAL header and keeps what slices need of it. A rejected set gives zeros.
+    SpsParam ParseSPS(ByteSpan payload);
+    /// Reads the payload behind the NAL header by the rules of the last accepted sequence parameter set.
+    SliceParam ParseSlice(ByteSpan payload) const;
+    /// The structure of the last slice in the data.
+    int GetPicStruct(ByteSpan data) const;
+    /// The size in the first sequence parameter set of the data.
+    static bool GetPicSize(ByteSpan data, int& width, int& height);
+
+private:
+    void OnNalUnit(const ESUnit& unit, PictureInfo& picture);
+
+    PictureInfo m_lastKeyInfo;
+    PictureInfo m_spsInfo;
+    bool m_frameMbsOnly = true;
+    int m_frameNumBits = 4;
+};
+
+} // namespace Tovra::Vexil
