@@ -1,0 +1,136 @@
+#include "Driver/FormatTable.h"
+
+#include "Pipeline/FileParseBase.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Tovra::Vexil {
+namespace {
+
+struct Format {
+    int streamType;
+    std::array<std::string_view, 3> names;
+    int parseType;
+    std::unique_ptr<IStreamAnalzyer> (*createStream)() = nullptr;
+    std::unique_ptr<IFileAnalzyer> (*createFile)() = nullptr;
+};
+
+template <class Analyzer>
+std::unique_ptr<IStreamAnalzyer> Stream()
+{
+    return std::make_unique<Analyzer>();
+}
+
+template <class Analyzer>
+std::unique_ptr<IFileAnalzyer> File()
+{
+    return std::make_unique<Analyzer>();
+}
+
+// Numbers that have a parse type and nothing else.
+constexpr int kReservedType10 = 10;
+constexpr int kReservedType24 = 24;
+constexpr int kReservedType27 = 27;
+constexpr int kReservedType151 = 151;
+
+constexpr Format kFormats[] = {
+    {kStreamUnknown, {"UNKNOWN"}, kParseNone},
+    {kStreamMPEG4Old, {}, kParseBoth},
+    {kStreamKXPT, {"KXPT"}, kParseBoth},
+    {kStreamNew, {"NEW"}, kParseBoth},
+    {kStreamHB, {"HB"}, kParseStream},
+    {kStreamAudio, {"AUDIO"}, kParseBoth},
+    {kStreamPS, {"PSSTD", "PS"}, kParseBoth},
+    {kStreamKXAV, {"KXSTD", "KXAV"}, kParseBoth},
+    {kStreamASF, {"ASF", "WMV"}, kParseFile},
+    {kReservedType10, {}, kParseFile},
+    {kStreamRaw, {"RAW"}, kParseBoth},
+    {kStreamTS, {"TSSTD", "TS"}, kParseBoth},
+    {kStreamSVC, {"SVC"}, kParseBoth},
+    {kStreamAVI, {"AVI"}, kParseBoth},
+    {kStreamMP4, {"3GP", "MOV", "MP4"}, kParseFile},
+    {kStreamCGI, {"CGI"}, kParseBoth},
+    {kStreamWAV, {"WAV"}, kParseBoth},
+    {kStreamFLV, {"FLV"}, kParseBoth},
+    {kStreamMKV, {"MKV"}, kParseFile},
+    {kStreamRTP, {"RTP"}, kParseStream},
+    {kStreamMPEG4, {"MPEG4"}, kParseBoth},
+    {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth},
+    {kStreamH265, {"H265", "HEVC"}, kParseBoth},
+    {kReservedType24, {}, kParseBoth},
+    {kStreamMPEG2, {"MPEG2"}, kParseBoth},
+    {kStreamSVAC, {"SVAC"}, kParseBoth},
+    {kReservedType27, {}, kParseFile},
+    {kStreamVOB, {"VOB"}, kParseStream},
+    {kStreamH263, {}, kParseBoth},
+    {kStreamRM, {"RM", "RMVB"}, kParseStream},
+    {kStreamKXPS, {"KXPS"}, kParseBoth},
+    {kStreamHengYi, {"HENGYI"}, kParseBoth},
+    {kStreamHuangHe, {"HUANGHE"}, kParseBoth},
+    {kStreamLangChi, {"LANGCHI"}, kParseBoth},
+    {kStreamTdwy, {"TDWY"}, kParseBoth},
+    {kStreamDali, {"DALI"}, kParseBoth},
+    {kStreamLvff, {"LVFF"}, kParseBoth},
+    {kStreamH3c, {"H3C"}, kParseStream},
+    {kStreamFengDa, {"FENGDA"}, kParseNone},
+    {kStreamMdvrx, {"MDVRX"}, kParseBoth},
+    {kStreamPu8000, {"PU8000"}, kParseBoth},
+    {kStreamDvr, {"DVR"}, kParseBoth},
+    {kStreamIFV, {"IFV"}, kParseBoth},
+    {kStream264DV, {"264DV"}, kParseBoth},
+    {kStreamZwsj, {"ZWSJ"}, kParseBoth},
+    {kStreamSanli, {"SANLI"}, kParseBoth},
+    {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth},
+    {kStreamHikPS, {"HIKPS"}, kParseBoth},
+    {kStreamStar, {"STAR"}, kParseBoth},
+    {kStreamLiyuan, {"LIYUAN"}, kParseStream},
+    {kStreamKaer, {"KAER"}, kParseNone},
+    {kStreamRara, {}, kParseStream},
+    {kStreamZLAV, {}, kParseBoth},
+    {kReservedType151, {}, kParseStream},
+    {kStreamStarEx, {}, kParseStream},
+    {kStreamDongYang, {}, kParseStream},
+    {kStreamCrearo, {}, kParseStream},
+    {kStreamMP3, {}, kParseFile},
+    {kStreamAAC, {}, kParseFile},
+    {kStreamXGZT, {}, kParseStream},
+    {kStreamKXOld, {}, kParseStream},
+};
+
+const Format& FindFormat(int streamType)
+{
+    const Format* format = std::ranges::find(kFormats, streamType, &Format::streamType);
+    return format != std::end(kFormats) ? *format : kFormats[kStreamUnknown];
+}
+
+} // namespace
+
+std::unique_ptr<IStreamAnalzyer> CreateStreamAnalyzer(int streamType)
+{
+    const auto create = FindFormat(streamType).createStream;
+    return create ? create() : nullptr;
+}
+
+std::unique_ptr<IFileAnalzyer> CreateFileAnalyzer(int streamType)
+{
+    const auto create = FindFormat(streamType).createFile;
+    return create ? create() : nullptr;
+}
+
+int GetParseTypeByStreamType(int streamType)
+{
+    return FindFormat(streamType).parseType;
+}
+
+int GetStreamTypeByName(std::string_view name)
+{
+    // An empty name meets an unused place in the first row, which is the right answer for it.
+    for (const Format& format : kFormats) {
+        if (std::ranges::find(format.names, name) != format.names.end())
+            return format.streamType;
+    }
+    return kStreamUnknown;
+}
+
+} // namespace Tovra::Vexil

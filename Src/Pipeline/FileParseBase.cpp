@@ -1,0 +1,113 @@
+#include "Pipeline/FileParseBase.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr int kMsPerSecond = 1000;
+
+} // namespace
+
+int CFileParseBase::ParseFile(const FilePtr& file, IIndexCallBack& sink)
+{
+    if (const int result = Prepare(file, sink); result != kOk)
+        return result;
+
+    const int64_t fileSize = file->GetFileSize();
+    const int result = FeedBlocks(*file, INT64_MAX, fileSize);
+
+    m_fileInfo.filelength = static_cast<uint32_t>(fileSize);
+    m_fileInfo.fileduration = static_cast<uint32_t>(m_durationMs / kMsPerSecond);
+    sink.OnFileInfo(m_fileInfo);
+    SetProcess(kProgressDone);
+    return result;
+}
+
+int CFileParseBase::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start, int64_t length)
+{
+    if (const int result = Prepare(file, sink); result != kOk)
+        return result;
+
+    m_nSliceStart = start;
+    const int result = file->Seek(start, kSeekSet) ? FeedBlocks(*file, length, length) : kErrFileRead;
+    SetProcess(kProgressDone);
+    return result;
+}
+
+int CFileParseBase::Prepare(const FilePtr& file, IIndexCallBack& sink)
+{
+    if (m_block.Reserve(kFileBlockSize) != kOk || m_pStreamAnalyzer->Init() != kOk)
+        return kErrOutOfMemory;
+    m_pIndexCallBack = &sink;
+    BeginParse(file);
+    return kOk;
+}
+
+/// Feeds at most `limit` bytes and flushes; the progress is measured against `expected`.
+int CFileParseBase::FeedBlocks(IFileManipulate& file, int64_t limit, int64_t expected)
+{
+    int result = kOk;
+    for (int64_t done = 0; done < limit && !IsStopped();) {
+        const int64_t count = file.Read(m_block.GetData(), std::min<int64_t>(limit - done, kFileBlockSize));
+        if (count < 0)
+            result = kErrFileRead;
+        if (count <= 0)
+            break;
+        // Damage in one block does not end the parse, but a lost block is not forgotten.
+        const int fed = FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, ByteSpan(m_block.GetData(), count), *this);
+        if (result != kErrOutOfMemory)
+            result = fed;
+        done += count;
+        SetProgress(done, expected);
+    }
+    FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this);
+    m_block = {};
+    return m_bIndexFull ? kErrOutOfMemory : result;
+}
+
+int CFileParseBase::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
+{
+    UpdateFileInfo(frame);
+    return ReportFrame(IndexAtMarks(), frame, ext);
+}
+
+IndexInfo CFileParseBase::IndexAt(CLogicData::FramePos pos) const
+{
+    IndexInfo index{};
+    index.bodyoffset = m_nSliceStart + pos.nStreamStartPos;
+    index.fileoffset = m_nSliceStart + pos.nFrameStartPos;
+    return index;
+}
+
+int CFileParseBase::ReportFrame(IndexInfo index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
+{
+    if (const int result = m_indexList.AddIndex(index, frame, ext); result != kOk) {
+        m_bIndexFull |= result == kErrOutOfMemory;
+        return result;
+    }
+    // The entry keeps its encryption marks: the bytes in the file are still encrypted.
+    MarkAsPlain(frame);
+    return m_pIndexCallBack->OnIndex(index, frame, ext);
+}
+
+void CFileParseBase::UpdateFileInfo(const FrameInfo& frame)
+{
+    m_fileInfo.maxframesize = std::max(m_fileInfo.maxframesize, +frame.framedatalen);
+    if (frame.valid != kStatusOk)
+        return;
+
+    ++m_fileInfo.framecount;
+    if (frame.frametype == kFrameAudio)
+        ++m_fileInfo.audiocount;
+    if (frame.frametype != kFrameVideo)
+        return;
+
+    ++m_fileInfo.videocount;
+    if (frame.framesubtype == kSubtypeI) {
+        ++m_fileInfo.keyframecount;
+        m_nLastKeyRate = frame.rate;
+    }
+    if (m_nLastKeyRate > 0)
+        m_durationMs += kMsPerSecond / m_nLastKeyRate;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Records/FrameInfo.h"
+
+namespace Tovra::Vexil {
+
+/// Numbers frames per kind, and lets pictures inherit what only their I frame states.
+class CFrameHelper {
+public:
+    // The first frame of each kind is number 1.
+    int NextVideoFrameSeq() { return static_cast<int>(++m_nVideoSeq); }
+    int NextAudioFrameSeq() { return static_cast<int>(++m_nAudioSeq); }
+    int NextDataFrameSeq() { return static_cast<int>(++m_nDataSeq); }
+
+    /// For every video frame, once its elementary stream has been read.
+    void FillFrameInfo(FrameInfo& frame)
+    {
+        if (frame.frametype == kFrameVideo && frame.framesubtype == kSubtypeI) {
+            if (frame.rate < 1)
+                frame.rate = kDefaultFrameRate;
+            m_lastIFrame = frame;
+            return;
+        }
+        frame.encodetype = m_lastIFrame.encodetype;
+        frame.rate = m_lastIFrame.rate;
+        frame.width = m_lastIFrame.width;
+        frame.height = m_lastIFrame.height;
+        frame.deinterlace = m_lastIFrame.deinterlace;
+    }
+
+    /// All zero before the first I frame. Its pointers are dead.
+    const FrameInfo& LastIFrame() const { return m_lastIFrame; }
+
+private:
+    uint32_t m_nVideoSeq = 0;
+    uint32_t m_nAudioSeq = 0;
+    uint32_t m_nDataSeq = 0;
+    FrameInfo m_lastIFrame{};
+};
+
+} // namespace Tovra::Vexil

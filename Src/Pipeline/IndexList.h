@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Pipeline/KxavRecords.h"
+#include "Records/IndexInfo.h"
+#include "Tools/Mutex.h"
+
+namespace Tovra::Vexil {
+
+/// Whether a VX_INDEX_MASK selects the frame.
+bool MatchMask(const FrameInfo& frame, int mask);
+
+/// The frames of one file in the order of their delivery. The worker appends while other threads read.
+class CIndexList {
+public:
+    /// Appends an entry and writes its number into `index`. kErrBadParameter for a status that is not indexed. The
+    /// stored record has no `framedata` or `framebody`: those bytes do not outlive their delivery.
+    int AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext);
+    /// `ext` receives the extension record that applies, if one does; its pointers live as long as the list.
+    int GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const;
+    int GetIndexCount(int mask, int& count) const;
+    /// Copies the first `n` entries that `mask` selects. Either array may be null.
+    int GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const;
+
+private:
+    struct ExtEntry {
+        int64_t fileindex;
+        COwnedExtInfo record;
+    };
+
+    void FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
+
+    mutable CVXMutex m_mutex;
+    std::vector<FileIndexInfo> m_entries;
+    std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
+};
+
+} // namespace Tovra::Vexil

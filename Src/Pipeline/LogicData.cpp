@@ -1,0 +1,110 @@
+#include "Pipeline/LogicData.h"
+
+#include "Tools/ByteOrder.h"
+
+#include <climits>
+
+namespace Tovra::Vexil {
+namespace {
+
+/// Leaves analyzers room to add a frame's length to a position in an int.
+constexpr size_t kMaxViewSize = INT_MAX - 4 * size_t{kMaxFrameSize};
+
+} // namespace
+
+int CLogicData::SetData(ByteSpan chunk)
+{
+    CommitTail();
+    if (m_size + chunk.size() > kMaxViewSize)
+        return kErrOutOfMemory;
+    if (const int result = MakeRoom(chunk.size()); result != kOk)
+        return result;
+
+    m_chunk = chunk;
+    m_size += static_cast<int>(chunk.size());
+    m_nConsumedPos = m_size;
+    m_tailStart = kNoTail;
+    return kOk;
+}
+
+int CLogicData::MakeRoom(size_t chunkSize)
+{
+    // Moving the kept bytes to the front is paid for by the bytes finished before them.
+    if (m_start != 0 && m_start >= static_cast<uint32_t>(m_size) / 2) {
+        m_retained.DropFront(m_start);
+        m_start = m_tailStart = 0;
+    }
+    if (m_size == 0)
+        return kOk;
+
+    const size_t needed = m_retained.GetLength() + chunkSize;
+    if (needed > m_retained.GetCapacity() && m_retained.Grow(needed + m_size / 2) != kOk)
+        return kErrOutOfMemory;
+    return m_retained.Resize(needed);
+}
+
+void CLogicData::CommitTail()
+{
+    m_start = m_tailStart = std::min(m_tailStart, m_retained.GetLength());
+    m_chunk = {};
+    m_size = m_chunkPos = m_joined = static_cast<int>(m_retained.GetLength() - m_start);
+    m_nBaseOffset += m_nConsumedPos;
+    m_nConsumedPos = 0;
+}
+
+int CLogicData::Consume(int pos)
+{
+    if (pos < 0 || pos > m_size)
+        return kErrBadParameter;
+
+    if (m_chunkPos != 0) {
+        CopyFromChunk(std::max(pos, m_joined), m_size);
+        m_tailStart = m_start + pos;
+    } else if (!m_chunk.empty()) {
+        m_retained.Reset();
+        if (m_retained.Append(m_chunk.subspan(pos)) != kOk)
+            return kErrOutOfMemory;
+        m_tailStart = 0;
+    }
+    m_nConsumedPos = pos;
+    return kOk;
+}
+
+void CLogicData::Reset()
+{
+    m_retained.Reset();
+    m_nBaseOffset = m_nBodyStartPos = m_nFrameStartPos = m_nConsumedPos = 0;
+    CommitTail();
+}
+
+std::optional<uint16_t> CLogicData::GetBE16(int64_t pos)
+{
+    const uint8_t* bytes = GetData(pos, 2);
+    return bytes ? std::optional(LoadBE16(bytes)) : std::nullopt;
+}
+
+std::optional<uint32_t> CLogicData::GetBE32(int64_t pos)
+{
+    const uint8_t* bytes = GetData(pos, 4);
+    return bytes ? std::optional(LoadBE32(bytes)) : std::nullopt;
+}
+
+std::optional<uint32_t> CLogicData::GetLE32(int64_t pos)
+{
+    const uint8_t* bytes = GetData(pos, 4);
+    return bytes ? std::optional(LoadLE32(bytes)) : std::nullopt;
+}
+
+void CLogicData::CopyFromChunk(int from, int to)
+{
+    if (from < to)
+        std::memcpy(m_retained.GetData() + m_start + from, &m_chunk[from - m_chunkPos], to - from);
+}
+
+ByteSpan CLogicData::UpToSeam(int from, int overlap)
+{
+    Join(std::min(m_chunkPos + overlap, m_size));
+    return {Kept() + from, Kept() + m_joined};
+}
+
+} // namespace Tovra::Vexil

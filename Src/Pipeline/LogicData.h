@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Tools/ByteBuffer.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Tovra::Vexil {
+
+/// The analyzers' view of their input: the bytes kept from earlier calls, followed by the caller's current chunk.
+///
+/// The chunk is referenced, not copied. Only a range that crosses the seam is joined to the kept bytes, in room that
+/// SetData has set aside, so nothing moves during a call: every pointer handed out is good until the next SetData.
+/// Two requests may see different copies of the same byte; derive pointers that belong together from one span.
+class CLogicData {
+public:
+    /// Takes the next chunk, behind what the last Consume kept. A refusal (kErrOutOfMemory) keeps those bytes.
+    [[nodiscard]] int SetData(ByteSpan chunk);
+    /// Ends the view's use of the chunk: only the kept bytes remain, from position 0, and they do not move.
+    void CommitTail();
+    /// Declares `pos` the first byte that is not finished; GetSize() finishes them all, as does not calling it.
+    int Consume(int pos);
+    /// Forgets all bytes and starts the offsets at 0 again.
+    void Reset();
+
+    int GetSize() const { return m_size; }
+    bool HasRange(int64_t pos, int64_t length) const { return pos >= 0 && length >= 0 && length <= m_size - pos; }
+
+    /// 0 outside the view.
+    uint8_t GetByte(int pos) const
+    {
+        if (pos < 0 || pos >= m_size)
+            return 0;
+        return pos < m_chunkPos ? Kept()[pos] : m_chunk[pos - m_chunkPos];
+    }
+
+    /// `length` contiguous bytes; null when they are not all there, or `pos` is the end of the view.
+    const uint8_t* GetData(int64_t pos, int64_t length)
+    {
+        if (pos >= m_size || !HasRange(pos, length))
+            return nullptr;
+        if (pos >= m_chunkPos && pos + length > m_joined)
+            return m_chunk.data() + (pos - m_chunkPos);
+        Join(static_cast<int>(pos + length));
+        return Kept() + pos;
+    }
+
+    /// The same as a span, empty when the bytes are not all there.
+    ByteSpan GetSpan(int64_t pos, int64_t length)
+    {
+        const uint8_t* bytes = GetData(pos, length);
+        return bytes ? ByteSpan(bytes, length) : ByteSpan();
+    }
+
+    /// Everything from `pos` on. From before the seam this joins the whole chunk, which is the right price for a
+    /// format that looks at every byte; one that steps over payloads does better with GetData and Find.
+    ByteSpan From(int pos) { return GetSpan(pos, int64_t{m_size} - pos); }
+
+    std::optional<uint16_t> GetBE16(int64_t pos);
+    std::optional<uint32_t> GetBE32(int64_t pos);
+    std::optional<uint32_t> GetLE32(int64_t pos);
+
+    /// The first position from `from` on at which `search` finds a pattern of `width` bytes. `search` is given
+    /// contiguous pieces and returns the index of its first whole match, or the piece's size.
+    template <class Search>
+    std::optional<int> Find(int from, int width, Search search)
+    {
+        while (HasRange(from, width)) {
+            const ByteSpan piece = from < m_chunkPos ? UpToSeam(from, width - 1) : m_chunk.subspan(from - m_chunkPos);
+            if (const size_t index = search(piece); index < piece.size())
+                return from + static_cast<int>(index);
+            from += static_cast<int>(piece.size()) - width + 1;
+        }
+        return std::nullopt;
+    }
+
+    /// What the last Consume kept.
+    ByteSpan GetRemain() const { return m_retained.Bytes().subspan(std::min(m_tailStart, m_retained.GetLength())); }
+
+    /// Where the frame about to be delivered lies; the file road makes its index entry from this.
+    void SetFrameMarks(int64_t bodyPos, int64_t framePos)
+    {
+        m_nBodyStartPos = bodyPos;
+        m_nFrameStartPos = framePos;
+    }
+
+    struct FramePos {
+        int64_t nStreamStartPos; ///< Of the payload.
+        int64_t nFrameStartPos;
+    };
+
+    /// The marks as offsets in the whole stream.
+    FramePos GetFramePos() const { return {m_nBaseOffset + m_nBodyStartPos, m_nBaseOffset + m_nFrameStartPos}; }
+    /// The offset of position 0 in the whole stream.
+    int64_t GetBaseOffset() const { return m_nBaseOffset; }
+
+private:
+    static constexpr uint32_t kNoTail = UINT32_MAX;
+
+    const uint8_t* Kept() const { return m_retained.GetData() + m_start; }
+    int MakeRoom(size_t chunkSize);
+    void CopyFromChunk(int from, int to);
+    ByteSpan UpToSeam(int from, int overlap);
+
+    void Join(int end)
+    {
+        if (end > m_joined) {
+            CopyFromChunk(m_joined, end);
+            m_joined = end;
+        }
+    }
+
+    /// From `m_start`: the kept bytes, then (if there are any) a place for each byte of the chunk.
+    CByteBuffer m_retained;
+    uint32_t m_start = 0;
+    uint32_t m_tailStart = 0; ///< Where in `m_retained` the unfinished bytes begin.
+    ByteSpan m_chunk;
+    int m_chunkPos = 0; ///< The seam: the position of the chunk's first byte.
+    int m_joined = 0;   ///< Positions below this are filled in `m_retained`.
+    int m_size = 0;
+    int m_nConsumedPos = 0;
+    int64_t m_nBaseOffset = 0;
+    int64_t m_nBodyStartPos = 0;
+    int64_t m_nFrameStartPos = 0;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,136 @@
+#include "Pipeline/StreamParseBase.h"
+
+#include "Pipeline/InnerStream.h"
+#include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+/// Some formats look at the head that follows a frame before they accept it.
+constexpr int kMaxWaitingBytes = kMaxFrameSize + 1024;
+
+} // namespace
+
+CStreamParseBase::CStreamParseBase(std::initializer_list<uint8_t> leadBytes)
+{
+    for (const uint8_t byte : leadBytes)
+        m_isLeadByte[byte] = true;
+}
+
+template <class Test>
+std::optional<int> CStreamParseBase::FindWord(CLogicData& view, int from, Test test) const
+{
+    return view.Find(from, kHeadWordSize, [&](ByteSpan piece) {
+        const uint8_t* bytes = piece.data();
+        for (size_t i = 0; i + kHeadWordSize <= piece.size(); ++i) {
+            if (m_isLeadByte[bytes[i]] && test(LoadBE32(bytes + i)))
+                return i;
+        }
+        return piece.size();
+    });
+}
+
+int CStreamParseBase::ParseData(CLogicData& view, IFrameCallBack& sink)
+{
+    m_bFlushing = false;
+    OnParseBegin();
+    return Scan(view, sink);
+}
+
+int CStreamParseBase::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
+{
+    m_bFlushing = true;
+    return Scan(view, sink);
+}
+
+void CStreamParseBase::OnClear()
+{
+    m_awaitingEnd.reset();
+    m_nSearched = 0;
+}
+
+int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
+{
+    m_pCallBack = &sink;
+    int pos = 0;
+    std::optional<int> unfinished;
+    while (const auto head = FindWord(view, pos, [this](uint32_t window) { return IsFrameHead(window); })) {
+        if (const auto end = TakeFrame(view, *head)) {
+            pos = *end;
+            unfinished.reset();
+        } else if (view.GetSize() - *head > kMaxWaitingBytes) {
+            VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+            pos = PassOver(*head);
+        } else {
+            unfinished = unfinished.value_or(*head);
+            if (!m_bFlushing)
+                break;
+            pos = PassOver(*head);
+        }
+    }
+    OnParseEnd();
+    return view.Consume(unfinished.value_or(std::max(pos, view.GetSize() - kHeadWordSize)));
+}
+
+/// Delivers the frame at `pos` and returns its end, or nothing when it needs more input.
+std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
+{
+    Records records = m_awaitingEnd ? *m_awaitingEnd : Records{};
+    auto& [frame, ext] = records;
+    if (!m_awaitingEnd) {
+        if (!BuildFrame(view, pos, frame, ext))
+            return std::nullopt;
+        if (frame.valid == kStatusOk)
+            CheckFrameEnd(view, pos, frame, ext);
+    }
+
+    if (frame.valid == kStatusBadLength) {
+        if (!SearchNextFrameHead(view, pos, frame)) {
+            m_awaitingEnd = records;
+            return std::nullopt;
+        }
+        frame.SetData(view.GetSpan(pos, frame.framedatalen));
+        frame.SetBody(frame.Data().first(std::min(+frame.framebodylen, +frame.framedatalen)));
+    }
+    CStreamParseBase::OnClear();
+
+    const int end = pos + std::clamp(static_cast<int>(frame.framedatalen), kHeadWordSize, view.GetSize() - pos);
+    view.SetFrameMarks(pos + BodyOffset(frame).value_or(0), pos);
+    DeliverFrame(frame, &ext);
+    return end;
+}
+
+/// Gives up the frame at `pos` and returns where the search for a head goes on.
+int CStreamParseBase::PassOver(int pos)
+{
+    const int next = pos + std::max(m_nSearched, 1);
+    CStreamParseBase::OnClear();
+    return next;
+}
+
+void CStreamParseBase::SetFrameLength(int frameStart, uint32_t /*window*/, int nextHead, FrameInfo& frame)
+{
+    frame.framedatalen = nextHead - frameStart;
+}
+
+bool CStreamParseBase::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame)
+{
+    if (const auto next = FindNextHead(view, frameStart, kHeadWordSize)) {
+        SetFrameLength(frameStart, view.GetBE32(*next).value_or(0), *next, frame);
+        return true;
+    }
+    if (m_bFlushing)
+        frame.framedatalen = view.GetSize() - frameStart;
+    return m_bFlushing;
+}
+
+std::optional<int> CStreamParseBase::FindNextHead(CLogicData& view, int frameStart, int skip)
+{
+    const auto next = FindWord(view, frameStart + std::max(skip, m_nSearched),
+                               [this](uint32_t window) { return IsNextFrameHead(window); });
+    m_nSearched = next.value_or(view.GetSize() - kHeadWordSize + 1) - frameStart;
+    return next;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Pipeline/StreamAnalzyer.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace Tovra::Vexil {
+
+/// The scan loop of the formats whose frames begin with a four-byte head word: find a head, let the format build and
+/// check the frame, deliver it, go on behind it. A window is four bytes as LoadBE32 reads them.
+class CStreamParseBase : public IStreamAnalzyer {
+public:
+    int ParseData(CLogicData& view, IFrameCallBack& sink) override;
+    /// Scans the kept bytes once more with IsFlushing() set. A frame that still cannot be built is passed over, so that
+    /// a damaged length near the end does not hide the frames behind it.
+    int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
+    void OnClear() override;
+
+protected:
+    static constexpr int kHeadWordSize = 4;
+
+    /// `leadBytes` are the first bytes of all words that IsFrameHead or IsNextFrameHead accept; no other is offered.
+    explicit CStreamParseBase(std::initializer_list<uint8_t> leadBytes);
+
+    virtual bool IsFrameHead(uint32_t window) const = 0;
+    /// Fills the zeroed records for the head at `pos`; `framedatalen` says where the scan goes on. False means "needs
+    /// more input": it is asked again on every call until then, so it must be quick and change nothing when it says
+    /// so. kStatusBadLength asks for the length to be settled by SearchNextFrameHead.
+    virtual bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) = 0;
+    /// Called once for a frame of kStatusOk; may give it another status.
+    virtual void CheckFrameEnd(CLogicData& /*view*/, int /*pos*/, FrameInfo& /*frame*/, ExtKXAVIFrameInfo& /*ext*/) {}
+    virtual bool IsNextFrameHead(uint32_t window) const { return IsFrameHead(window); }
+    virtual void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) { m_pCallBack->OnFrame(frame, ext); }
+    /// The frames of the previous call are dead. Not called for a flush.
+    virtual void OnParseBegin() {}
+    /// Ends a frame of kStatusBadLength at the head word `window`, found at `nextHead`.
+    virtual void SetFrameLength(int frameStart, uint32_t window, int nextHead, FrameInfo& frame);
+    virtual void OnParseEnd() {}
+    /// Settles `framedatalen` of a frame of kStatusBadLength; false when that needs more input.
+    virtual bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame);
+
+    bool IsFlushing() const { return m_bFlushing; }
+    /// The first word that IsNextFrameHead accepts at least `skip` bytes into the frame at `frameStart`. While that
+    /// frame waits, each call goes on where the one before stopped.
+    std::optional<int> FindNextHead(CLogicData& view, int frameStart, int skip);
+
+    IFrameCallBack* m_pCallBack = nullptr; ///< The sink of the running call.
+
+private:
+    struct Records {
+        FrameInfo frame;
+        ExtKXAVIFrameInfo ext;
+    };
+
+    int Scan(CLogicData& view, IFrameCallBack& sink);
+    std::optional<int> TakeFrame(CLogicData& view, int pos);
+    int PassOver(int pos);
+    template <class Test>
+    std::optional<int> FindWord(CLogicData& view, int from, Test test) const;
+
+    std::array<bool, 256> m_isLeadByte{};
+    bool m_bFlushing = false;
+    std::optional<Records> m_awaitingEnd; ///< Built, but its length is not settled yet.
+    int m_nSearched = 0;                  ///< Bytes of the waiting frame in which no head begins.
+};
+
+} // namespace Tovra::Vexil
