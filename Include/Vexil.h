@@ -13,10 +13,10 @@
 #define VEXIL_H
 
 #include "VexilCodes.h"
+#include "VexilExport.h"
+#include "VexilIVS.h"
 
 #include <stdint.h>
-
-#define VX_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
 extern "C" {
