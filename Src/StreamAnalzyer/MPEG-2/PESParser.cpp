@@ -1,0 +1,155 @@
+#include "StreamAnalzyer/MPEG-2/PESParser.h"
+
+#include "ESParse/StartCode.h"
+#include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
+
+#include <algorithm>
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr size_t kPacketLengthPos = 4;
+constexpr size_t kFlagsPos = 6;
+constexpr size_t kHeaderDataLengthPos = 8;
+constexpr uint8_t kPriorityBit = 0x08;
+constexpr size_t kTimeStampSize = 5;
+
+enum class TimeStamps { None, Forbidden, Pts, PtsAndDts };
+
+size_t DeclaredLength(ByteSpan pes)
+{
+    return kPESPrefixSize + LoadBE16(&pes[kPacketLengthPos]);
+}
+
+size_t HeaderLength(ByteSpan pes)
+{
+    return kPESFixedHeaderSize + pes[kHeaderDataLengthPos];
+}
+
+TimeStamps PtsDtsFlags(ByteSpan pes)
+{
+    return static_cast<TimeStamps>(ExtractBits16(LoadLE16(&pes[kFlagsPos]), 8, 10));
+}
+
+bool DeclaresPTS(ByteSpan pes)
+{
+    return PtsDtsFlags(pes) >= TimeStamps::Pts;
+}
+
+bool HasFixedHeader(ByteSpan pes)
+{
+    if (pes.size() >= kPESFixedHeaderSize)
+        return true;
+    VX_LOG(kLogWarning, "PES header must more than %d bytes, actual:%d.\n", static_cast<int>(kPESFixedHeaderSize),
+           static_cast<int>(pes.size()));
+    return false;
+}
+
+/// With `checkMarkers`, a group of bits counts only when its marker bit is set.
+uint64_t ReadPTS(ByteSpan pes, bool checkMarkers)
+{
+    const uint8_t* field = &pes[kPESFixedHeaderSize];
+    const auto marked = [&](int index, uint64_t bits) { return !checkMarkers || (field[index] & 1) != 0 ? bits : 0; };
+    return marked(0, (uint64_t{field[0]} >> 1 & 7) << 30 | uint64_t{field[1]} << 22) |
+           marked(2, uint64_t{field[2]} >> 1 << 15 | uint64_t{field[3]} << 7) | marked(4, field[4] >> 1);
+}
+
+uint8_t ReadPrivateFlags(ByteSpan pes)
+{
+    const TimeStamps stamps = PtsDtsFlags(pes);
+    const size_t stampCount = stamps == TimeStamps::PtsAndDts ? 2 : stamps == TimeStamps::Pts ? 1 : 0;
+    if (stamps == TimeStamps::Forbidden || pes[kHeaderDataLengthPos] <= stampCount * kTimeStampSize)
+        return 0;
+    return PESPayloadInfo::kFlagsPresent |
+           (pes[HeaderLength(pes) - 1] & (PESPayloadInfo::kContinuesFrame | PESPayloadInfo::kMoreFollows));
+}
+
+void MarkHeaderOverrun(ByteSpan pes, PESPayloadInfo& payload)
+{
+    payload.broken = true;
+    VX_LOG(kLogWarning, "Get PayLoad from PES fail, pes_len: %d, pes_header_data_len: %d.\n",
+           static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
+}
+
+} // namespace
+
+bool CPESParser::GetPTS(ByteSpan pes, uint64_t& pts)
+{
+    if (!HasFixedHeader(pes) || !DeclaresPTS(pes))
+        return false;
+    if (HeaderLength(pes) > pes.size() || pes[kHeaderDataLengthPos] < kTimeStampSize) {
+        VX_LOG(kLogWarning, "PES header is not enough to get PTS, need:%d, actual:%d,headerLen:%d, PTS-DTS.\n",
+               static_cast<int>(HeaderLength(pes)), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
+        return false;
+    }
+    pts = ReadPTS(pes, false);
+    return true;
+}
+
+size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
+{
+    if (!HasFixedHeader(pes))
+        return kPESCodeSize;
+    const size_t headerLength = HeaderLength(pes);
+    if (pes.size() <= headerLength) {
+        MarkHeaderOverrun(pes, payload);
+        return kPESCodeSize;
+    }
+
+    size_t length = DeclaredLength(pes);
+    if (length > pes.size()) {
+        payload.broken = true;
+        VX_LOG(kLogWarning, "PES_packet_length(%d) is above than THE input buffer len(%d).\n",
+               static_cast<int>(length - kPESPrefixSize), static_cast<int>(pes.size()));
+        length = FindNextPESStartCode(pes, kPESPrefixSize);
+    }
+    if (headerLength > length) {
+        MarkHeaderOverrun(pes, payload);
+        length = pes.size();
+    }
+    payload.priority = (pes[kFlagsPos] & kPriorityBit) != 0;
+    payload.privateFlags = ReadPrivateFlags(pes);
+    payload.data = pes.subspan(headerLength, length - headerLength);
+    return length;
+}
+
+size_t GetPESLength(ByteSpan pes)
+{
+    return pes.size() >= kPESPrefixSize && DeclaredLength(pes) <= pes.size() ? DeclaredLength(pes) : kPESCodeSize;
+}
+
+size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
+{
+    from = std::min(from, bytes.size());
+    for (const ESUnit unit : ESUnits(bytes.subspan(from))) {
+        if (IsPESStartCode(kStartCodeBase + unit.code))
+            return from + unit.pos;
+    }
+    return bytes.size();
+}
+
+int ParsePESHeader(ByteSpan pes, PESHeaderInfo& header)
+{
+    constexpr size_t kMinSize = 12;
+    if (pes.size() < kMinSize || LoadBE24(pes.data()) != 1)
+        return kErrBadParameter;
+
+    header = {.startCode = LoadLE32(pes.data()), .headerLength = static_cast<uint32_t>(HeaderLength(pes))};
+    if (DeclaredLength(pes) > kPESPrefixSize) {
+        header.totalLength = static_cast<uint32_t>(DeclaredLength(pes));
+        header.payloadLength = header.totalLength - std::min(header.headerLength, header.totalLength);
+    }
+    if (DeclaresPTS(pes) && std::min(pes.size(), HeaderLength(pes)) >= kPESFixedHeaderSize + kTimeStampSize)
+        header.pts = static_cast<uint32_t>(ReadPTS(pes, true));
+    return kOk;
+}
+
+size_t LocatePESPayload(ByteSpan pes, ByteSpan& payload)
+{
+    const ByteSpan packet = pes.first(std::min(DeclaredLength(pes), pes.size()));
+    payload = packet.subspan(std::min(HeaderLength(pes), packet.size()));
+    return DeclaredLength(pes);
+}
+
+} // namespace Tovra::Vexil
