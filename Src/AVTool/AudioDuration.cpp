@@ -1,47 +1,39 @@
 #include "AVTool/AudioDuration.h"
 
+#include "AVTool/Adts.h"
+#include "AVTool/MpegAudio.h"
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
 namespace {
 
-constexpr size_t kAdtsLengthEnd = 6;
 constexpr uint16_t kAdtsMpeg4WithoutCrc = 0xFFF1;
-constexpr int kAacFrameSamples = 1024;
 
+/// The bytes of an MPEG audio header up to the padding bit, which is all that a frame's length needs.
 constexpr size_t kMpegPaddingEnd = 3;
-constexpr uint16_t kMpegSync = 0xFFE0;
-constexpr int kMpeg1 = 1;
-constexpr int kMpeg2 = 2;
-constexpr int kMpeg25 = 25;
-constexpr int kReserved = 0;
-constexpr int kVersionOfBits[] = {kMpeg25, kReserved, kMpeg2, kMpeg1};
-constexpr int kLayerOfBits[] = {kReserved, 3, 2, 1};
-constexpr int kLayer2FrameSamples = 1152;
 
-// ISO/IEC 11172-3 and 13818-3, Layer II.
-constexpr int kMpeg1Bitrates[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
-constexpr int kMpeg2Bitrates[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-
-int VersionBits(const uint8_t* header)
+MpegAudioHeader ReadMpegHeaderStart(const uint8_t* bytes)
 {
-    return header[1] >> 3 & 3;
+    const uint8_t header[kMpegAudioHeaderSize] = {bytes[0], bytes[1], bytes[2]};
+    return *ReadMpegAudioHeader(header);
 }
 
-int LayerBits(const uint8_t* header)
+double CountMpegAudioSamples(ByteSpan body, uint32_t sampleRate)
 {
-    return header[1] >> 1 & 3;
+    const double frames = CountMpegAudioFrames(body, sampleRate);
+    if (frames == 0)
+        return 0;
+    const MpegAudioHeader first = ReadMpegHeaderStart(body.data());
+    return first.version == MpegAudioVersion::kReserved ? 0 : frames * first.SamplesPerFrame();
 }
 
 double CountSamples(int encodeType, ByteSpan body, uint32_t sampleRate)
 {
     switch (encodeType) {
-    case kEncodeMP2: {
-        const double frames = CountMpegAudioFrames(body, sampleRate);
-        return frames > 0 ? frames * GetMpegAudioSamples(VersionBits(body.data()), LayerBits(body.data())) : 0;
-    }
+    case kEncodeMP2:
+        return CountMpegAudioSamples(body, sampleRate);
     case kEncodeAAC:
-        return static_cast<double>(CountAdtsFrames(body)) * kAacFrameSamples;
+        return static_cast<double>(CountAdtsFrames(body)) * kAacSamplesPerBlock;
     case kEncodePCM16:
         return static_cast<double>(body.size()) / 2;
     case kEncodeG711A:
@@ -61,33 +53,13 @@ double GetAudioFrameDuration(const FrameInfo& frame)
     return sampleRate > 0 ? CountSamples(frame.encodetype, frame.Body(), sampleRate) * 1000 / sampleRate : 0;
 }
 
-int GetMpegAudioSamples(int versionBits, int layerBits)
-{
-    const int version = kVersionOfBits[versionBits & 3];
-    const int layer = kLayerOfBits[layerBits & 3];
-    if (version == kReserved || layer == kReserved)
-        return 0;
-    if (layer == 1)
-        return 384;
-    return layer == 3 && version != kMpeg1 ? 576 : 1152;
-}
-
-int GetMpegAudioBitrate(int version, int layer, int index)
-{
-    if (layer != 2 || index < 0 || index >= std::ssize(kMpeg1Bitrates))
-        return 0;
-    if (version == kMpeg1)
-        return kMpeg1Bitrates[index];
-    return version == kMpeg2 || version == kMpeg25 ? kMpeg2Bitrates[index] : 0;
-}
-
 int CountAdtsFrames(ByteSpan data)
 {
     int count = 0;
     size_t offset = 0;
     while (offset + kAdtsLengthEnd <= data.size() && LoadBE16(&data[offset]) == kAdtsMpeg4WithoutCrc) {
         ++count;
-        const size_t frameLength = LoadBE24(&data[offset + 3]) >> 5 & 0x1FFF;
+        const size_t frameLength = ReadAdtsFrameLength(data.subspan(offset));
         if (frameLength == 0)
             break;
         offset += frameLength;
@@ -101,19 +73,22 @@ int CountMpegAudioFrames(ByteSpan data, uint32_t sampleRate)
         return 0;
 
     int count = 0;
-    int version = kReserved;
-    int layer = kReserved;
+    auto version = MpegAudioVersion::kReserved;
+    int layer = 0;
     size_t offset = 0;
-    while (offset + kMpegPaddingEnd <= data.size() && (LoadBE16(&data[offset]) & kMpegSync) == kMpegSync) {
+    while (offset + kMpegPaddingEnd <= data.size()) {
+        MpegAudioHeader header = ReadMpegHeaderStart(&data[offset]);
+        if (!header.hasSyncword)
+            break;
         ++count;
-        const uint8_t* header = &data[offset];
-        if (kVersionOfBits[VersionBits(header)] != kReserved)
-            version = kVersionOfBits[VersionBits(header)];
-        if (kLayerOfBits[LayerBits(header)] != kReserved)
-            layer = kLayerOfBits[LayerBits(header)];
+        // A reserved pattern stands for what the frame before had.
+        version = header.version = header.version == MpegAudioVersion::kReserved ? version : header.version;
+        layer = header.layer = header.layer == 0 ? layer : header.layer;
 
-        const uint32_t bitrate = 1000 * GetMpegAudioBitrate(version, layer, header[2] >> 4);
-        const size_t frameLength = kLayer2FrameSamples / 8 * bitrate / sampleRate + (header[2] >> 1 & 1);
+        // Only Layer II is measured, and at the rate that the container states.
+        const bool measured = version != MpegAudioVersion::kReserved && layer == 2;
+        const uint32_t bitrate = measured ? header.Bitrate() : 0;
+        const size_t frameLength = header.SamplesPerFrame() / 8 * bitrate / sampleRate + (header.padding ? 1 : 0);
         if (frameLength == 0)
             break;
         offset += frameLength;

@@ -8,12 +8,6 @@ namespace Tovra::Vexil {
 /// count as one channel.
 double GetAudioFrameDuration(const FrameInfo& frame);
 
-/// Samples per MPEG audio frame, from the header's raw version and layer fields; 0 for the reserved patterns.
-int GetMpegAudioSamples(int versionBits, int layerBits);
-
-/// In kbit/s, for `version` 1, 2 or 25 (MPEG-2.5). Only `layer` 2 is answered; anything else gives 0.
-int GetMpegAudioBitrate(int version, int layer, int index);
-
 /// The frames that follow each other from the start of `data`; the last may be cut short.
 int CountAdtsFrames(ByteSpan data);
 int CountMpegAudioFrames(ByteSpan data, uint32_t sampleRate);
