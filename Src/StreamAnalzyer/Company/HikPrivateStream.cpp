@@ -1,0 +1,390 @@
+#include "StreamAnalzyer/Company/HikPrivateStream.h"
+
+#include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
+#include "Tools/Time.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr int kWordSize = 4;
+constexpr uint32_t kGroupWord = 0x01000000;
+constexpr uint32_t kStartCode = 1;
+
+/// Counts and rates are stored with this added.
+constexpr uint32_t kFieldBias = 0x1000;
+
+namespace Info { // "4HKH" and "4MSH"
+constexpr int kVersion = 8, kStandard = 18, kChannels = 20, kBits = 22, kSampleRate = 24, kResolution = 28,
+              kAudioCodec = 32;
+}
+
+namespace InfoEx { // "IMKH"
+constexpr int kVideoCodec = 10, kAudioCodec = 12, kChannels = 14, kBits = 15, kSampleRate = 16, kBitRate = 20;
+}
+
+namespace GroupField {
+constexpr int kKind = 12, kBlockCount = 16, kResolution = 20, kCode = 24, kRate = 28, kTime = 44;
+}
+
+namespace BlockField {
+constexpr int kFlags = 8, kLength = 16;
+}
+
+constexpr uint32_t kGroupWithSize = 0x1000;
+constexpr uint32_t kGroupWithoutSize = 0x1001;
+constexpr uint32_t kMaxBlocksWithSize = 3;
+constexpr uint32_t kMaxBlocksWithoutSize = 6;
+constexpr uint32_t kCodeOneBFrame = 0x1004;
+constexpr uint32_t kCodeTwoBFrames = 0x1005;
+
+/// Recorders of this version state the resolution in the media information only.
+constexpr uint32_t kVersionWithResolution = 0x20020302;
+constexpr uint16_t kStandardPal = 0x1001;
+constexpr uint16_t kStandardNtsc = 0x1002;
+
+constexpr uint16_t kBlockI = 0x1003;
+constexpr uint32_t kFlagProgressive = 0x20;
+constexpr uint32_t kMaxAudioLength = 1024;
+constexpr uint32_t kMaxOtherLength = 5120;
+
+struct Resolution {
+    uint32_t code;
+    int width;
+    int palHeight; ///< 0 for a size that exists only in NTSC.
+    int ntscHeight;
+};
+
+constexpr Resolution kResolutions[] = {
+    {0x1001, 352, 288, 240}, {0x1002, 176, 144, 128}, {0x1003, 704, 576, 480}, {0x1004, 704, 288, 240},
+    {0x1005, 96, 80, 64},    {0x1006, 320, 0, 240},   {0x1007, 160, 0, 128},   {0x1008, 528, 384, 320},
+};
+
+struct Codec {
+    uint16_t code;
+    int encodeType;
+    int bitRate = 0;
+};
+
+constexpr Codec kVideoCodecs[] = {{2, kEncodeMPEG2}, {3, kEncodeMPEG4}, {4, kEncodeJPEG}};
+
+constexpr Codec kAudioCodecs[] = {
+    {0x1000, kEncodeADPCM},       {0x1001, kEncodeADPCM},       {0x1002, kEncodeG729}, {0x1011, kEncodeG722, 16000},
+    {0x1012, kEncodeG722, 24000}, {0x1013, kEncodeG722, 32000}, {0x2000, kEncodeMP3},  {0x3000, kEncodeAMR},
+    {0x7110, kEncodeG711U},       {0x7111, kEncodeG711A},       {0x7231, kEncodeG723}, {0x7290, kEncodeG729},
+};
+
+Codec FindCodec(std::span<const Codec> codecs, uint16_t code, int otherwise)
+{
+    const auto codec = std::ranges::find(codecs, code, &Codec::code);
+    return codec != codecs.end() ? *codec : Codec{code, otherwise};
+}
+
+enum class BlockKind { None, Audio, Video, Other };
+
+BlockKind KindOfBlock(const uint8_t* header)
+{
+    switch (LoadLE16(header)) {
+    case 0x1001:
+    case 0x1002:
+        return BlockKind::Audio;
+    case kBlockI:
+    case kBlockI + kSubtypeP:
+    case kBlockI + kSubtypeB:
+        return BlockKind::Video;
+    case 0x2001:
+    case 0x2002:
+    case 0x3001:
+    case 0x3002:
+    case 0x3003:
+        return BlockKind::Other;
+    default:
+        return BlockKind::None;
+    }
+}
+
+bool IsMediaInfoTag(uint32_t word)
+{
+    return word == FourCC("4HKH") || word == FourCC("4MSH") || word == FourCC("IMKH");
+}
+
+bool IsGroupCode(uint32_t code)
+{
+    return (code >= 0x1001 && code <= 0x1007) || (code >= 0x2001 && code <= 0x3001);
+}
+
+bool ReadPictureSize(uint32_t field, const CHikPrivateStream::MediaInfo* media, int& width, int& height)
+{
+    if (media && media->version == kVersionWithResolution)
+        field = media->resolution;
+
+    const Resolution* row = std::ranges::find(kResolutions, field, &Resolution::code);
+    if (row == std::end(kResolutions)) {
+        width = static_cast<uint16_t>(field);
+        height = static_cast<uint16_t>(field >> 16);
+        return true;
+    }
+    if (!media)
+        return true;
+
+    const bool ntsc = media->videoStandard == kStandardNtsc;
+    if (!ntsc && row->palHeight == 0)
+        return false;
+    width = row->width;
+    if (!ntsc && media->videoStandard != kStandardPal)
+        return false;
+    height = ntsc ? row->ntscHeight : row->palHeight;
+    return true;
+}
+
+} // namespace
+
+bool CHikPrivateStream::CheckGroupHeader(GroupHeader header, int& width, int& height, const MediaInfo* media)
+{
+    if (LoadBE32(header.data()) != kGroupWord || !IsGroupCode(LoadLE32(&header[GroupField::kCode])))
+        return false;
+
+    const uint32_t kind = LoadLE32(&header[GroupField::kKind]);
+    const uint32_t blockCount = LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias;
+    if (kind == kGroupWithoutSize)
+        return blockCount <= kMaxBlocksWithoutSize;
+    return kind == kGroupWithSize && blockCount <= kMaxBlocksWithSize &&
+           ReadPictureSize(LoadLE32(&header[GroupField::kResolution]), media, width, height);
+}
+
+bool CHikPrivateStream::CheckBlockHeader(BlockHeader header, int width, int height)
+{
+    const uint32_t length = LoadLE32(&header[BlockField::kLength]);
+    switch (KindOfBlock(header.data())) {
+    case BlockKind::Video: // No larger than the picture itself in 4:2:0.
+        return length <= static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3 / 2;
+    case BlockKind::Audio:
+        return length <= kMaxAudioLength;
+    case BlockKind::Other:
+        return length <= kMaxOtherLength;
+    default:
+        return false;
+    }
+}
+
+void CHikPrivateStream::OnClear()
+{
+    m_nBlocksLeft = m_nScanPos = 0;
+    m_blockPos.clear();
+}
+
+int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
+{
+    int pos = m_nScanPos;
+    std::optional<int> unfinished;
+    while (const auto candidate = FindCandidate(view, pos)) {
+        const Step step = TakeCandidate(view, *candidate, sink, flushing);
+        pos = *candidate + step.size;
+        if (step.outcome == Step::Taken)
+            unfinished.reset();
+        if (step.outcome == Step::Incomplete) {
+            unfinished = unfinished.value_or(*candidate);
+            // At the end of the input a damaged length must not hide the groups behind it.
+            if (!flushing)
+                break;
+        }
+    }
+    pos = unfinished.value_or(std::max(pos, view.GetSize() - kWordSize + 1));
+
+    if (flushing || (!m_blockPos.empty() && view.GetSize() - m_blockPos.front() > kMaxFrameSize))
+        DeliverBlocks(view, sink);
+
+    const int keep = m_blockPos.empty() ? pos : m_blockPos.front();
+    for (int& blockPos : m_blockPos)
+        blockPos -= keep;
+    m_nScanPos = pos - keep;
+    const int result = view.Consume(keep);
+    if (result != kOk)
+        OnClear();
+    return result;
+}
+
+std::optional<int> CHikPrivateStream::FindCandidate(CLogicData& view, int from) const
+{
+    return view.Find(from, kWordSize, [inGroup = m_nBlocksLeft > 0](ByteSpan piece) {
+        for (size_t i = 0; i + kWordSize <= piece.size(); ++i) {
+            const uint32_t word = LoadBE32(&piece[i]);
+            if (word == kGroupWord || (inGroup ? KindOfBlock(&piece[i]) != BlockKind::None : IsMediaInfoTag(word)))
+                return i;
+        }
+        return piece.size();
+    });
+}
+
+CHikPrivateStream::Step CHikPrivateStream::TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
+{
+    const uint32_t word = view.GetBE32(pos).value_or(0);
+    if (word == kGroupWord)
+        return TakeGroupHeader(view, pos, sink);
+    if (IsMediaInfoTag(word))
+        return TakeMediaInfo(view.GetSpan(pos, kMediaInfoSize));
+    return TakeBlock(view, pos, sink, flushing);
+}
+
+CHikPrivateStream::Step CHikPrivateStream::TakeMediaInfo(ByteSpan block)
+{
+    if (block.empty())
+        return {Step::Incomplete};
+
+    if (LoadBE32(block.data()) == FourCC("IMKH")) {
+        const uint16_t videoCodec = LoadLE16(&block[InfoEx::kVideoCodec]);
+        m_nVideoEncodeType = FindCodec(kVideoCodecs, videoCodec, kEncodeHikPrivate).encodeType;
+        m_audio.channels = block[InfoEx::kChannels];
+        m_audio.bitsPerSample = block[InfoEx::kBits];
+        m_audio.samplesPerSec = static_cast<int>(LoadLE32(&block[InfoEx::kSampleRate]));
+        m_audio.bitsPerSec = static_cast<int>(LoadLE32(&block[InfoEx::kBitRate]));
+        SetAudioCodec(LoadLE16(&block[InfoEx::kAudioCodec]));
+    } else {
+        m_mediaInfo = {LoadLE32(&block[Info::kVersion]), LoadLE16(&block[Info::kStandard]),
+                       LoadLE32(&block[Info::kResolution])};
+        m_audio.channels = static_cast<int>(LoadLE16(&block[Info::kChannels]) - kFieldBias);
+        m_audio.bitsPerSample = LoadLE16(&block[Info::kBits]);
+        m_audio.samplesPerSec = static_cast<int>(LoadLE32(&block[Info::kSampleRate]));
+        SetAudioCodec(LoadLE16(&block[Info::kAudioCodec]));
+    }
+    return {Step::Taken, kMediaInfoSize};
+}
+
+void CHikPrivateStream::SetAudioCodec(uint16_t code)
+{
+    const Codec codec = FindCodec(kAudioCodecs, code, kEncodeUnknown);
+    m_audio.encodeType = codec.encodeType;
+    if (codec.bitRate != 0)
+        m_audio.bitsPerSec = codec.bitRate;
+}
+
+CHikPrivateStream::Step CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink)
+{
+    const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
+    if (header.empty())
+        return {Step::Incomplete};
+    const auto group = ReadGroup(header.first<kGroupHeaderSize>());
+    if (!group)
+        return {Step::Rejected};
+
+    // The group before may have lost some of its blocks.
+    DeliverBlocks(view, sink);
+    m_group = *group;
+    m_nBlocksLeft = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
+    return {Step::Taken, kGroupHeaderSize};
+}
+
+std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader header) const
+{
+    Group group = m_group;
+    if (!CheckGroupHeader(header, group.width, group.height, &m_mediaInfo))
+        return std::nullopt;
+    const uint32_t code = LoadLE32(&header[GroupField::kCode]);
+    group.mark = code == kCodeTwoBFrames ? 2 : code == kCodeOneBFrame ? 1 : 0;
+    group.rate = static_cast<int>(LoadLE32(&header[GroupField::kRate]) - kFieldBias);
+    group.date = PackedTimeToDate(LoadLE32(&header[GroupField::kTime]));
+    return group;
+}
+
+CHikPrivateStream::Step CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
+{
+    const ByteSpan header = view.GetSpan(pos, kBlockHeaderSize);
+    if (header.empty())
+        return {Step::Incomplete};
+    if (!CheckBlockHeader(header.first<kBlockHeaderSize>(), m_group.width, m_group.height))
+        return {Step::Rejected};
+
+    const int64_t length = LoadLE32(&header[BlockField::kLength]);
+    if (length > kMaxFrameSize - kBlockHeaderSize) {
+        VX_LOG(kLogWarning, "block is larger than %d bytes, dropped", kMaxFrameSize);
+        return {Step::Rejected};
+    }
+    if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
+        return {Step::Incomplete};
+
+    m_blockPos.push_back(pos);
+    if (--m_nBlocksLeft == 0)
+        DeliverBlocks(view, sink);
+    return {Step::Taken, kBlockHeaderSize + static_cast<int>(length)};
+}
+
+void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)
+{
+    for (const int pos : m_blockPos) {
+        const ByteSpan block = view.GetSpan(pos, kBlockHeaderSize + *view.GetLE32(pos + BlockField::kLength));
+        FrameInfo frame{};
+        if (!BuildFrame(block, frame))
+            continue;
+        view.SetFrameMarks(pos + (frame.framebody - frame.framedata), pos);
+        sink.OnFrame(frame, nullptr);
+    }
+    m_blockPos.clear();
+}
+
+/// False for a block that is neither audio nor video.
+bool CHikPrivateStream::BuildFrame(ByteSpan block, FrameInfo& frame)
+{
+    const BlockKind kind = KindOfBlock(block.data());
+    if (kind == BlockKind::Other)
+        return false;
+
+    const ByteSpan payload = block.subspan(kBlockHeaderSize);
+    frame.streamtype = kStreamHikPrivate;
+    frame.SetData(block);
+    frame.SetBody(payload);
+    frame.SetDate(m_group.date);
+    frame.groupmark = m_group.mark;
+    DescribePicture(block, frame);
+
+    if (kind == BlockKind::Audio) {
+        frame.frametype = kFrameAudio;
+        frame.encodetype = m_audio.encodeType;
+        frame.frameseq = m_helper.NextAudioFrameSeq();
+        frame.samplespersec = m_audio.samplesPerSec;
+        frame.bitspersample = m_audio.bitsPerSample;
+        frame.channels = m_audio.channels;
+        frame.bitspersec = m_audio.bitsPerSec;
+        return true;
+    }
+
+    frame.frametype = kFrameVideo;
+    frame.framesubtype = LoadLE16(block.data()) - kBlockI;
+    frame.encodetype = m_nVideoEncodeType;
+    frame.frameseq = m_helper.NextVideoFrameSeq();
+    // Pictures in the maker's own coding cannot be decoded without their block header.
+    if (payload.size() < kWordSize || LoadBE32(payload.data()) != kStartCode)
+        frame.SetBody(block);
+    return true;
+}
+
+void CHikPrivateStream::DescribePicture(ByteSpan block, FrameInfo& frame) const
+{
+    frame.width = m_group.width;
+    frame.height = m_group.height;
+    frame.rate = m_group.rate;
+    frame.deinterlace = LoadLE32(&block[BlockField::kFlags]) & kFlagProgressive ? 0 : kDeinterlaceUnknown;
+}
+
+int CHikPrivateStream::ParseFrameInfo(FrameInfo& frame)
+{
+    ByteSpan block = frame.Data();
+    if (block.size() < kGroupHeaderSize)
+        return kErrBadParameter;
+    if (const auto group = ReadGroup(block.first<kGroupHeaderSize>())) {
+        m_group = *group;
+        block = block.subspan(kGroupHeaderSize);
+    }
+    if (block.size() < kBlockHeaderSize || KindOfBlock(block.data()) != BlockKind::Video ||
+        !CheckBlockHeader(block.first<kBlockHeaderSize>(), m_group.width, m_group.height))
+        return kErrBadParameter;
+
+    frame.frametype = kFrameVideo;
+    frame.framesubtype = LoadLE16(block.data()) - kBlockI;
+    frame.encodetype = kEncodeHikPrivate;
+    frame.frameseq = m_helper.NextVideoFrameSeq();
+    frame.SetBody(block);
+    DescribePicture(block, frame);
+    return kOk;
+}
+
+} // namespace Tovra::Vexil

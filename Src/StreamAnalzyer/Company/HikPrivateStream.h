@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Pipeline/FrameHelper.h"
+#include "Pipeline/StreamAnalzyer.h"
+
+#include <vector>
+
+namespace Tovra::Vexil {
+
+/// Hik private recordings: groups of up to six blocks, each block one frame, with media information between groups.
+class CHikPrivateStream : public IStreamAnalzyer {
+public:
+    static constexpr int kMediaInfoSize = 40;
+    static constexpr int kGroupHeaderSize = 48;
+    static constexpr int kBlockHeaderSize = 20;
+
+    using GroupHeader = std::span<const uint8_t, kGroupHeaderSize>;
+    using BlockHeader = std::span<const uint8_t, kBlockHeaderSize>;
+
+    /// What a "4HKH" or "4MSH" block says about the resolution codes of the groups behind it.
+    struct MediaInfo {
+        uint32_t version;
+        uint16_t videoStandard;
+        uint32_t resolution;
+    };
+
+    /// Writes the picture size if the header states one. A resolution code states one only together with `media`.
+    static bool CheckGroupHeader(GroupHeader header, int& width, int& height, const MediaInfo* media = nullptr);
+    static bool CheckBlockHeader(BlockHeader header, int width, int height);
+
+    int ParseData(CLogicData& view, IFrameCallBack& sink) override { return Scan(view, sink, false); }
+    int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override { return Scan(view, sink, true); }
+    int GetStreamType() const override { return kStreamHikPrivate; }
+    void OnClear() override;
+
+    /// Describes the video block in `frame.Data()`, which may follow its group header. The body is the block with its
+    /// header. kErrBadParameter, with the record unchanged, when the bytes are no such block.
+    int ParseFrameInfo(FrameInfo& frame);
+
+private:
+    /// What holds for all blocks of a group.
+    struct Group {
+        int width;
+        int height;
+        int rate;
+        uint8_t mark;
+        TimeInfo date;
+    };
+
+    struct AudioFormat {
+        int encodeType;
+        int channels;
+        int bitsPerSample;
+        int samplesPerSec;
+        int bitsPerSec;
+    };
+
+    /// What stands at a position that looked like the start of something.
+    struct Step {
+        enum Outcome { Taken, Rejected, Incomplete } outcome;
+        int size = 1;
+    };
+
+    int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
+    std::optional<int> FindCandidate(CLogicData& view, int from) const;
+    Step TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    Step TakeMediaInfo(ByteSpan block);
+    Step TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink);
+    Step TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    void SetAudioCodec(uint16_t code);
+    std::optional<Group> ReadGroup(GroupHeader header) const;
+    void DeliverBlocks(CLogicData& view, IFrameCallBack& sink);
+    bool BuildFrame(ByteSpan block, FrameInfo& frame);
+    void DescribePicture(ByteSpan block, FrameInfo& frame) const;
+
+    CFrameHelper m_helper;
+    MediaInfo m_mediaInfo{};
+    AudioFormat m_audio{};
+    int m_nVideoEncodeType = kEncodeHikPrivate;
+    Group m_group{};
+    int m_nBlocksLeft = 0;       ///< Announced by the open group and not found yet.
+    std::vector<int> m_blockPos; ///< Found, and waiting for the rest of their group.
+    int m_nScanPos = 0;
+};
+
+} // namespace Tovra::Vexil
