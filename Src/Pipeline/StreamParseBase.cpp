@@ -16,15 +16,28 @@ CStreamParseBase::CStreamParseBase(std::initializer_list<uint8_t> leadBytes)
 {
     for (const uint8_t byte : leadBytes)
         m_isLeadByte[byte] = true;
+    if (leadBytes.size() == 1)
+        m_onlyLeadByte = *leadBytes.begin();
+}
+
+inline size_t CStreamParseBase::FindLeadByte(ByteSpan piece, size_t from) const
+{
+    const uint8_t* bytes = piece.data();
+    if (m_onlyLeadByte && bytes[from] != *m_onlyLeadByte) {
+        const void* found = std::memchr(bytes + from, *m_onlyLeadByte, piece.size() - from);
+        return found ? static_cast<const uint8_t*>(found) - bytes : piece.size();
+    }
+    while (from < piece.size() && !m_isLeadByte[bytes[from]])
+        ++from;
+    return from;
 }
 
 template <class Test>
 std::optional<int> CStreamParseBase::FindWord(CLogicData& view, int from, Test test) const
 {
     return view.Find(from, kHeadWordSize, [&](ByteSpan piece) {
-        const uint8_t* bytes = piece.data();
-        for (size_t i = 0; i + kHeadWordSize <= piece.size(); ++i) {
-            if (m_isLeadByte[bytes[i]] && test(LoadBE32(bytes + i)))
+        for (size_t i = FindLeadByte(piece, 0); i + kHeadWordSize <= piece.size(); i = FindLeadByte(piece, i + 1)) {
+            if (test(LoadBE32(&piece[i])))
                 return i;
         }
         return piece.size();

@@ -56,10 +56,12 @@ private:
     int Scan(CLogicData& view, IFrameCallBack& sink);
     std::optional<int> TakeFrame(CLogicData& view, int pos);
     int PassOver(int pos);
+    size_t FindLeadByte(ByteSpan piece, size_t from) const;
     template <class Test>
     std::optional<int> FindWord(CLogicData& view, int from, Test test) const;
 
     std::array<bool, 256> m_isLeadByte{};
+    std::optional<uint8_t> m_onlyLeadByte;
     bool m_bFlushing = false;
     std::optional<Records> m_awaitingEnd; ///< Built, but its length is not settled yet.
     int m_nSearched = 0;                  ///< Bytes of the waiting frame in which no head begins.
