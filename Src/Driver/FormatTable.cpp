@@ -1,6 +1,11 @@
 #include "Driver/FormatTable.h"
 
 #include "Pipeline/FileParseBase.h"
+#include "StreamAnalzyer/RawStream/RawH264Stream.h"
+#include "StreamAnalzyer/RawStream/RawH265Stream.h"
+#include "StreamAnalzyer/RawStream/RawMPEG2Stream.h"
+#include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
+#include "StreamAnalzyer/RawStream/RawSvacStream.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +41,7 @@ constexpr int kReservedType151 = 151;
 
 constexpr Format kFormats[] = {
     {kStreamUnknown, {"UNKNOWN"}, kParseNone},
-    {kStreamMPEG4Old, {}, kParseBoth},
+    {kStreamMPEG4Old, {}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},
     {kStreamKXPT, {"KXPT"}, kParseBoth},
     {kStreamNew, {"NEW"}, kParseBoth},
     {kStreamHB, {"HB"}, kParseStream},
@@ -55,12 +60,12 @@ constexpr Format kFormats[] = {
     {kStreamFLV, {"FLV"}, kParseBoth},
     {kStreamMKV, {"MKV"}, kParseFile},
     {kStreamRTP, {"RTP"}, kParseStream},
-    {kStreamMPEG4, {"MPEG4"}, kParseBoth},
-    {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth},
-    {kStreamH265, {"H265", "HEVC"}, kParseBoth},
+    {kStreamMPEG4, {"MPEG4"}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},
+    {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth, Stream<CRawH264Stream>, File<CStreamFile<CRawH264Stream>>},
+    {kStreamH265, {"H265", "HEVC"}, kParseBoth, Stream<CRawH265Stream>, File<CStreamFile<CRawH265Stream>>},
     {kReservedType24, {}, kParseBoth},
-    {kStreamMPEG2, {"MPEG2"}, kParseBoth},
-    {kStreamSVAC, {"SVAC"}, kParseBoth},
+    {kStreamMPEG2, {"MPEG2"}, kParseBoth, Stream<CRawMPEG2Stream>, File<CStreamFile<CRawMPEG2Stream>>},
+    {kStreamSVAC, {"SVAC"}, kParseBoth, Stream<CRawSvacStream>, File<CStreamFile<CRawSvacStream>>},
     {kReservedType27, {}, kParseFile},
     {kStreamVOB, {"VOB"}, kParseStream},
     {kStreamH263, {}, kParseBoth},

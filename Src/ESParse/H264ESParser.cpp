@@ -190,7 +190,7 @@ SpsParam CH264ESParser::ParseSPS(ByteSpan payload)
 
     m_frameNumBits = sps.frameNumBits;
     m_frameMbsOnly = !sps.param.interlaced;
-    m_spsInfo = {.rate = sps.param.rate, .width = sps.param.width, .height = sps.param.height};
+    m_spsInfo = sps.param.Format();
     return sps.param;
 }
 
@@ -233,10 +233,7 @@ bool CH264ESParser::HasPicture(ByteSpan data)
 
 bool CH264ESParser::IsFrameStart(ByteSpan data)
 {
-    return AnyUnit(data, [](const ESUnit& unit) {
-        const int nalType = NalType(unit.code);
-        return LeadsAccessUnit(nalType) || (IsSlice(nalType) && IsFirstSlice(unit.rest));
-    });
+    return AnyUnit(data, BeginsFrame);
 }
 
 bool CH264ESParser::GetPicSize(ByteSpan data, int& width, int& height)

@@ -31,6 +31,17 @@ constexpr bool LeadsAccessUnit(int nalType)
     return nalType >= kNalSei && nalType <= kNalDelimiter;
 }
 
+inline bool BeginsPicture(const ESUnit& unit)
+{
+    return IsSlice(NalType(unit.code)) && IsFirstSlice(unit.rest);
+}
+
+/// Whether the unit can be the first of an access unit.
+inline bool BeginsFrame(const ESUnit& unit)
+{
+    return LeadsAccessUnit(NalType(unit.code)) || BeginsPicture(unit);
+}
+
 } // namespace H264
 
 /// Reads the headers of H.264 access units in Annex B form.

@@ -358,10 +358,7 @@ bool CH265ESParser::HasPicture(ByteSpan data)
 
 bool CH265ESParser::IsFrameStart(ByteSpan data)
 {
-    return AnyUnit(data, [](const ESUnit& unit) {
-        const int nalType = NalType(unit.code);
-        return IsParameterSet(nalType) || (IsVclNal(nalType) && IsFirstSlice(NalPayload(unit)));
-    });
+    return AnyUnit(data, BeginsFrame);
 }
 
 bool CH265ESParser::GetPicSize(ByteSpan data, int& width, int& height)

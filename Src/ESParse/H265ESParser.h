@@ -42,6 +42,13 @@ inline ByteSpan NalPayload(const ESUnit& unit)
     return unit.rest.empty() ? unit.rest : unit.rest.subspan(1);
 }
 
+/// Whether the unit is a parameter set or the first slice segment of a picture.
+inline bool BeginsFrame(const ESUnit& unit)
+{
+    const int nalType = NalType(unit.code);
+    return IsParameterSet(nalType) || (IsVclNal(nalType) && IsFirstSlice(NalPayload(unit)));
+}
+
 } // namespace H265
 
 /// What slice headers need of a sequence parameter set.

@@ -2,6 +2,7 @@
 
 #include "ESParse/NalSyntax.h"
 #include "Tools/Log.h"
+#include "Tools/Utility.h"
 
 #include <algorithm>
 
@@ -80,8 +81,7 @@ Vol ReadVol(BitReader& bits)
     vol.resolution = bits.ReadBits(16);
     bits.SkipBits(1);
     if (bits.ReadBit()) { // fixed_vop_rate
-        const uint32_t largestIncrement = std::max(vol.resolution, 2U) - 1;
-        vol.increment = bits.ReadBits(static_cast<int>(std::bit_width(largestIncrement)));
+        vol.increment = bits.ReadBits(GetBitLength(std::max(vol.resolution, 1U) - 1));
     }
     return vol;
 }

@@ -7,6 +7,7 @@ namespace Tovra::Vexil {
 namespace MPEG4 {
 
 // The byte behind 00 00 01, ISO/IEC 14496-2 table 6-3.
+constexpr uint8_t kFirstVideoObject = 0x00;
 constexpr uint8_t kFirstVol = 0x20;
 constexpr uint8_t kLastVol = 0x2F;
 constexpr uint8_t kVisualObjectSequence = 0xB0;

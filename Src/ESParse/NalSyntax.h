@@ -28,6 +28,8 @@ struct SpsParam {
     int height = 0;
     int rate = 0;
     bool interlaced = false;
+
+    PictureInfo Format() const { return {.rate = rate, .width = width, .height = height}; }
 };
 
 struct SliceParam {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AVTool/KxAudio.h"
+#include "ESParse/MPEG4ESParser.h"
+#include "Pipeline/FrameHelper.h"
+#include "Pipeline/StreamParseBase.h"
+
+namespace Tovra::Vexil {
+
+/// Splits MPEG-4 Part 2 video into pictures, and delivers the 00 00 01 F0 audio frames that recorders put between them.
+class CRawMPEG4Stream : public CStreamParseBase {
+public:
+    CRawMPEG4Stream() : CRawMPEG4Stream(kKxAudioHeaderSize) {}
+
+    int GetStreamType() const override { return kStreamMPEG4; }
+
+protected:
+    explicit CRawMPEG4Stream(uint32_t audioHeaderSize) : CStreamParseBase({0}), m_audioHeaderSize(audioHeaderSize) {}
+
+private:
+    bool IsFrameHead(uint32_t window) const override;
+    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    void CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+
+    bool BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame);
+    bool BuildAudioFrame(CLogicData& view, int pos, FrameInfo& frame);
+
+    const uint32_t m_audioHeaderSize;
+    CMPEG4ESParser m_parser;
+    CFrameHelper m_frameHelper;
+    // Of the last rectangular video object layer.
+    int m_width = 0;
+    int m_height = 0;
+};
+
+/// The form inside HB blocks: audio frames have the long header, and their length is trusted.
+class CRawMPEG4StreamEx final : public CRawMPEG4Stream {
+public:
+    CRawMPEG4StreamEx() : CRawMPEG4Stream(kKxAudioLongHeaderSize) {}
+
+private:
+    void CheckFrameEnd(CLogicData&, int, FrameInfo&, ExtKXAVIFrameInfo&) override {}
+};
+
+} // namespace Tovra::Vexil
