@@ -1,6 +1,12 @@
 #include "Driver/FormatTable.h"
 
+#include "FileAnalzyer/HikPrivateFile.h"
+#include "FileAnalzyer/KaerFile.h"
 #include "Pipeline/FileParseBase.h"
+#include "StreamAnalzyer/Company/CrearoStream.h"
+#include "StreamAnalzyer/Company/IfvStream.h"
+#include "StreamAnalzyer/Company/LiyuanStream.h"
+#include "StreamAnalzyer/Company/StarStreamEx.h"
 #include "StreamAnalzyer/RawStream/RawH264Stream.h"
 #include "StreamAnalzyer/RawStream/RawH265Stream.h"
 #include "StreamAnalzyer/RawStream/RawMPEG2Stream.h"
@@ -82,21 +88,21 @@ constexpr Format kFormats[] = {
     {kStreamMdvrx, {"MDVRX"}, kParseBoth},
     {kStreamPu8000, {"PU8000"}, kParseBoth},
     {kStreamDvr, {"DVR"}, kParseBoth},
-    {kStreamIFV, {"IFV"}, kParseBoth},
+    {kStreamIFV, {"IFV"}, kParseBoth, Stream<CIfvStream>},
     {kStream264DV, {"264DV"}, kParseBoth},
     {kStreamZwsj, {"ZWSJ"}, kParseBoth},
     {kStreamSanli, {"SANLI"}, kParseBoth},
-    {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth},
+    {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth, Stream<CHikPrivateStream>, File<CHikPrivateFile>},
     {kStreamHikPS, {"HIKPS"}, kParseBoth},
     {kStreamStar, {"STAR"}, kParseBoth},
-    {kStreamLiyuan, {"LIYUAN"}, kParseStream},
-    {kStreamKaer, {"KAER"}, kParseNone},
+    {kStreamLiyuan, {"LIYUAN"}, kParseStream, Stream<CLiyuanStream>},
+    {kStreamKaer, {"KAER"}, kParseNone, Stream<CKaerStream>, File<CKaerFile>},
     {kStreamRara, {}, kParseStream},
     {kStreamZLAV, {}, kParseBoth},
     {kReservedType151, {}, kParseStream},
-    {kStreamStarEx, {}, kParseStream},
+    {kStreamStarEx, {}, kParseStream, Stream<CStarStreamEx>},
     {kStreamDongYang, {}, kParseStream},
-    {kStreamCrearo, {}, kParseStream},
+    {kStreamCrearo, {}, kParseStream, Stream<CCrearoStream>},
     {kStreamMP3, {}, kParseFile},
     {kStreamAAC, {}, kParseFile},
     {kStreamXGZT, {}, kParseStream},

@@ -66,6 +66,7 @@ void CStreamParseBase::OnClear()
 int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
 {
     m_pCallBack = &sink;
+    m_nError = kOk;
     int pos = 0;
     std::optional<int> unfinished;
     while (const auto head = FindWord(view, pos, [this](uint32_t window) { return IsFrameHead(window); })) {
@@ -83,7 +84,8 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
         }
     }
     OnParseEnd();
-    return view.Consume(unfinished.value_or(std::max(pos, view.GetSize() - kHeadWordSize)));
+    const int consumed = view.Consume(unfinished.value_or(std::max(pos, view.GetSize() - kHeadWordSize)));
+    return m_nError != kOk ? m_nError : consumed;
 }
 
 /// Delivers the frame at `pos` and returns its end, or nothing when it needs more input.

@@ -41,6 +41,8 @@ protected:
     virtual bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame);
 
     bool IsFlushing() const { return m_bFlushing; }
+    /// Makes `error` the result of the running call. The scan goes on.
+    void ReportError(int error) { m_nError = error; }
     /// The first word that IsNextFrameHead accepts at least `skip` bytes into the frame at `frameStart`. While that
     /// frame waits, each call goes on where the one before stopped.
     std::optional<int> FindNextHead(CLogicData& view, int frameStart, int skip);
@@ -63,6 +65,7 @@ private:
     std::array<bool, 256> m_isLeadByte{};
     std::optional<uint8_t> m_onlyLeadByte;
     bool m_bFlushing = false;
+    int m_nError = kOk;
     std::optional<Records> m_awaitingEnd; ///< Built, but its length is not settled yet.
     int m_nSearched = 0;                  ///< Bytes of the waiting frame in which no head begins.
 };

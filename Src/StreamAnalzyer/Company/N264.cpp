@@ -1,30 +1,25 @@
 #include "StreamAnalzyer/Company/N264.h"
 
+#include "ESParse/H264ESParser.h"
 #include "ESParse/StartCode.h"
-#include "Tools/ByteOrder.h"
+#include "Tools/ByteReader.h"
+#include "Tools/Log.h"
 
 #include <algorithm>
 
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kNalTypeMask = 0x1F;
-constexpr int kNalSlice = 1;
-constexpr int kNalIdrSlice = 5;
-constexpr int kNalSps = 7;
-constexpr int kNalPps = 8;
-
-constexpr size_t kLongStartCodeSize = 4;
+constexpr uint8_t kLongStartCode[] = {0, 0, 0, 1};
 /// How far before its unit a length field begins.
 constexpr size_t kFieldDistance = 4;
 /// The first bit of a slice header is set when first_mb_in_slice is 0.
 constexpr uint8_t kFirstSliceBit = 0x80;
 constexpr size_t kRuvuSpsSize = 16;
 
-bool IsSlice(int nalType)
-{
-    return nalType == kNalSlice || nalType == kNalIdrSlice;
-}
+/// Opens the Liyuan layouts that have 32-bit fields; a count of units follows it.
+constexpr uint32_t kLiyuanMarker = 0xFFFFFFFF;
+constexpr size_t kLiyuanProbeSize = 16;
 
 /// A run of `length` bytes, which may reach past the data; none when it is 0.
 struct Unit {
@@ -38,13 +33,57 @@ template <class Locate>
 int AppendUnits(ByteSpan data, size_t from, CByteBuffer& out, Locate locate)
 {
     for (size_t pos = FindStartCode(data, from); pos + kStartCodeSize + 2 <= data.size();) {
-        const int nalType = data[pos + kStartCodeSize] & kNalTypeMask;
-        const bool wanted = IsSlice(nalType) || nalType == kNalSps || nalType == kNalPps;
+        const int nalType = H264::NalType(data[pos + kStartCodeSize]);
+        const bool wanted = H264::IsSlice(nalType) || nalType == H264::kNalSps || nalType == H264::kNalPps;
         const Unit unit = wanted ? locate(pos, nalType) : Unit{};
         const ByteSpan bytes = data.subspan(unit.start, std::min(unit.length, data.size() - unit.start));
         if (const int result = out.Append(bytes); result != kOk)
             return result;
         pos = FindStartCode(data, std::max(pos + 1, unit.start + bytes.size()));
+    }
+    return kOk;
+}
+
+uint8_t FirstHeaderByte(ByteSpan data, size_t startCodePos)
+{
+    return data[startCodePos + kStartCodeSize + 1];
+}
+
+/// The Liyuan layout that begins at `origin` and has a length field before each start code.
+int AppendFieldedUnits(ByteSpan frame, size_t origin, CByteBuffer& out)
+{
+    const int width = LoadBE32(&frame[origin]) == kLiyuanMarker ? 4 : 2;
+    return AppendUnits(frame, origin + 2 * width, out, [=](size_t pos, int nalType) -> Unit {
+        // Further slices of a picture have a start code of three bytes.
+        const size_t start = H264::IsSlice(nalType) && FirstHeaderByte(frame, pos) < kFirstSliceBit ? pos : pos - 1;
+        const uint8_t* field = &frame[start - kFieldDistance];
+        const size_t length = width == 4 ? LoadLE32(field) : LoadLE16(field);
+        if (length > frame.size() - start)
+            VX_LOG(kLogWarning, "all nals's size(%d) is more than the frame's size(%d)!",
+                   static_cast<int>(start - origin + length), static_cast<int>(frame.size() - origin));
+        if (length == 0)
+            VX_LOG(kLogWarning, "the NAL size is 0! LengthField's size is %d", width);
+        return {start, length};
+    });
+}
+
+/// The Liyuan layout without start codes: behind the marker a count, then each unit as a length and padded bytes.
+int AppendCountedUnits(CByteReader reader, CByteBuffer& out)
+{
+    uint32_t count = 0;
+    if (!reader.Skip(sizeof kLiyuanMarker) || !reader.ReadUInt32(count))
+        return kErrBadFormat;
+
+    for (uint32_t length = 0; count != 0 && reader.ReadUInt32(length); --count) {
+        const ByteSpan unit = reader.Rest().first(std::min<size_t>(length, reader.Remaining()));
+        if (unit.empty()) {
+            VX_LOG(kLogError, "NAL size is 0!");
+            return kErrBadFormat;
+        }
+        if (out.Append(kLongStartCode) != kOk || out.Append(unit) != kOk)
+            return kErrOutOfMemory;
+        if (!reader.Skip((unit.size() + 3) / 4 * 4))
+            break;
     }
     return kOk;
 }
@@ -57,13 +96,50 @@ int ExtractN264Nalus(ByteSpan data, CByteBuffer& out)
         const size_t start = pos - 1;
         if (data[start] != 0)
             return {};
-        if (nalType == kNalSps)
+        if (nalType == H264::kNalSps)
             return {start, kRuvuSpsSize};
         // Further slices of a picture have a start code of three bytes; the zero before it ends the length field.
-        const bool further = IsSlice(nalType) && data[start + kLongStartCodeSize + 1] <= kFirstSliceBit;
+        const bool further = H264::IsSlice(nalType) && FirstHeaderByte(data, pos) <= kFirstSliceBit;
         const size_t distance = kFieldDistance - further;
         return start < distance ? Unit{} : Unit{start, size_t{LoadLE16(&data[start - distance])} + further};
     });
+}
+
+int ExtractStarExNalus(ByteSpan data, CByteBuffer& out)
+{
+    bool cut = false;
+    const int result = AppendUnits(data, kFieldDistance + 1, out, [&](size_t pos, int /*nalType*/) -> Unit {
+        const size_t start = pos - 1;
+        const auto length = static_cast<int32_t>(LoadLE32(&data[start - kFieldDistance]));
+        if (data[start] != 0 || length < 0)
+            return {};
+        if (length == 0)
+            VX_LOG(kLogError, "nalSize is 0, it's impossible!\n");
+        if (const auto left = static_cast<int>(data.size() - start); length > left) {
+            VX_LOG(kLogWarning, "nalSize(%d) is more than the frame size(%d)!\n", length, left);
+            cut = true;
+        }
+        return {start, static_cast<size_t>(length)};
+    });
+    return result == kOk && cut ? kErrOutOfRange : result;
+}
+
+int ExtractLiyuanNalus(ByteSpan frame, size_t payloadPos, CByteBuffer& out)
+{
+    const auto startCodeAt = [frame](size_t pos) { return LoadBE32(&frame[pos]) == LoadBE32(kLongStartCode); };
+    for (size_t i = payloadPos; i + kLiyuanProbeSize < frame.size(); ++i) {
+        if (LoadBE32(&frame[i]) == kLiyuanMarker) {
+            return startCodeAt(i + 12) ? AppendFieldedUnits(frame, i, out)
+                                       : AppendCountedUnits(CByteReader(frame.subspan(i)), out);
+        }
+        // The first unit begins 8 bytes into the layout. What looks like a start code before it is part of the lead-in.
+        if (startCodeAt(i)) {
+            const size_t firstUnit = startCodeAt(i + 7) ? i + 7 : startCodeAt(i + 6) ? i + 6 : i;
+            return AppendFieldedUnits(frame, firstUnit - 8, out);
+        }
+    }
+    VX_LOG(kLogWarning, "this format is not support!");
+    return kErrBadFormat;
 }
 
 } // namespace Tovra::Vexil

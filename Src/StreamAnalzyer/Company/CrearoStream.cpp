@@ -1,0 +1,62 @@
+#include "StreamAnalzyer/Company/CrearoStream.h"
+
+#include "StreamAnalzyer/RawStream/RawH264Stream.h"
+#include "Tools/ByteOrder.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr uint32_t kHeadWord = FourCC("####");
+constexpr uint32_t kTailWord = FourCC("@@@@");
+constexpr int kLengthPos = 4;
+constexpr int kHeaderSize = 13;
+constexpr int kTailSize = 4;
+
+} // namespace
+
+bool CCrearoStream::IsFrameHead(uint32_t window) const
+{
+    return window == kHeadWord;
+}
+
+bool CCrearoStream::IsNextFrameHead(uint32_t window) const
+{
+    return window == kHeadWord || window == kTailWord;
+}
+
+bool CCrearoStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    if (!view.HasRange(pos, kHeaderSize))
+        return false;
+
+    const int64_t size = *view.GetBE32(pos + kLengthPos);
+    const bool possible = size >= kHeaderSize + kTailSize && size <= kMaxFrameSize;
+    if (possible && !view.HasRange(pos, IsFlushing() ? size : size + kHeaderSize))
+        return false;
+
+    if (possible && view.GetBE32(pos + size - kTailSize) == kTailWord)
+        frame.SetData(view.GetSpan(pos, size));
+    else
+        frame.valid = kStatusBadLength;
+    return true;
+}
+
+void CCrearoStream::SetFrameLength(int frameStart, uint32_t window, int nextHead, FrameInfo& frame)
+{
+    frame.framedatalen = nextHead - frameStart + (window == kTailWord ? kTailSize : 0);
+}
+
+void CCrearoStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
+{
+    ByteSpan bytes = frame.Data();
+    if (LoadBE32(bytes.last<kTailSize>().data()) == kTailWord)
+        bytes = bytes.first(bytes.size() - kTailSize);
+    if (bytes.size() <= kHeaderSize)
+        return;
+
+    if (GetInnerType() == kStreamUnknown)
+        OpenInner(std::make_unique<CRawH264Stream>());
+    FeedInner(bytes.subspan(kHeaderSize));
+}
+
+} // namespace Tovra::Vexil

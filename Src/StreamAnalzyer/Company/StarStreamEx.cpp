@@ -1,0 +1,105 @@
+#include "StreamAnalzyer/Company/StarStreamEx.h"
+
+#include "StreamAnalzyer/Company/N264.h"
+#include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr size_t kHeadSize = 8;
+constexpr uint32_t kHeadWord = 0xFFFFFFFF;
+constexpr int kKindPos = 4;
+/// The head word and the kind byte.
+constexpr int kSignatureSize = kKindPos + 1;
+
+std::optional<int> FindHead(CLogicData& view, int from)
+{
+    return view.Find(from, kSignatureSize, [](ByteSpan piece) {
+        // Every run of four FF bytes covers one of the positions that are sampled.
+        for (size_t sample = 3; sample < piece.size(); sample += 4) {
+            if (piece[sample] != 0xFF)
+                continue;
+            for (size_t i = sample - 3; i <= sample && i + kSignatureSize <= piece.size(); ++i) {
+                if (LoadBE32(&piece[i]) == kHeadWord && (piece[i + kKindPos] == 1 || piece[i + kKindPos] == 3))
+                    return i;
+            }
+        }
+        return piece.size();
+    });
+}
+
+} // namespace
+
+int CStarStreamEx::ParseData(CLogicData& view, IFrameCallBack& sink)
+{
+    m_blocks.FreeAll();
+    bool outOfMemory = false;
+    std::optional<int> start = m_nSearched != 0 ? std::optional(0) : std::nullopt;
+    int from = m_nSearched;
+    while (const auto head = FindHead(view, from)) {
+        if (start) {
+            outOfMemory |= ExtractUnits(view.GetSpan(*start, *head - *start)) == kErrOutOfMemory ||
+                           DeliverUnits(view, *start, sink) != kOk;
+        }
+        start = head;
+        from = *head + kSignatureSize;
+    }
+    from = std::max(from, view.GetSize() - kSignatureSize + 1);
+
+    if (start && from - *start > kMaxFrameSize) {
+        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        start.reset();
+    }
+    const int consumed = view.Consume(start.value_or(from));
+    m_nSearched = start && consumed == kOk ? from - *start : 0;
+    return outOfMemory ? kErrOutOfMemory : consumed;
+}
+
+int CStarStreamEx::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
+{
+    if (m_nSearched == 0)
+        return kOk;
+    const int extracted = ExtractUnits(view.From(0));
+    if (extracted == kErrOutOfMemory)
+        return extracted;
+    if (extracted == kErrOutOfRange || !m_h264Parser.HasPicture(m_buffer.Bytes()))
+        return kOk;
+
+    m_nSearched = 0;
+    const int result = DeliverUnits(view, 0, sink);
+    return result == kOk ? view.Consume(view.GetSize()) : result;
+}
+
+int CStarStreamEx::ExtractUnits(ByteSpan frame)
+{
+    m_buffer.Reset();
+    return ExtractStarExNalus(frame.subspan(std::min(kHeadSize, frame.size())), m_buffer);
+}
+
+/// Delivers the extracted units, if they hold a picture, as the frame at `pos`.
+int CStarStreamEx::DeliverUnits(CLogicData& view, int pos, IFrameCallBack& sink)
+{
+    if (!m_h264Parser.HasPicture(m_buffer.Bytes()))
+        return kOk;
+
+    FrameInfo frame{};
+    frame.framedatalen = m_buffer.GetLength();
+    frame.framedata = m_blocks.Adopt(m_buffer);
+    if (!frame.framedata)
+        return kErrOutOfMemory;
+    frame.SetBody(frame.Data());
+    frame.frametype = kFrameVideo;
+    frame.encodetype = kEncodeH264;
+    frame.streamtype = kStreamStarEx;
+    m_h264Parser.Parse(frame.Body(), frame);
+    frame.deinterlace = kDeinterlaceUnknown;
+    frame.frameseq = m_helper.NextVideoFrameSeq();
+    m_helper.FillFrameInfo(frame);
+
+    view.SetFrameMarks(pos, pos);
+    sink.OnFrame(frame, nullptr);
+    return kOk;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ESParse/H264ESParser.h"
+#include "Pipeline/FrameHelper.h"
+#include "Pipeline/StreamAnalzyer.h"
+
+namespace Tovra::Vexil {
+
+/// Ruvu's second layout: N264 pictures behind heads that state no length, so each runs up to the next head.
+class CStarStreamEx : public IStreamAnalzyer {
+public:
+    int ParseData(CLogicData& view, IFrameCallBack& sink) override;
+    int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
+    int GetStreamType() const override { return kStreamStarEx; }
+    void OnClear() override { m_nSearched = 0; }
+
+private:
+    int ExtractUnits(ByteSpan frame);
+    int DeliverUnits(CLogicData& view, int pos, IFrameCallBack& sink);
+
+    int m_nSearched = 0; ///< Bytes of the waiting frame in which no further head begins; 0 when none waits.
+    CByteBuffer m_buffer;
+    CBlockList m_blocks;
+    CFrameHelper m_helper;
+    CH264ESParser m_h264Parser;
+};
+
+} // namespace Tovra::Vexil
