@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Pipeline/FileParseBase.h"
+#include "StreamAnalzyer/Native/KXAVStream.h"
+#include "StreamAnalzyer/Native/ZLAVStream.h"
+
+namespace Tovra::Vexil {
+
+/// A KXAV file. Key blocks in the file push older keys out of the ring, so it remembers which keys each stretch of the
+/// file was decrypted with.
+class CKXAVFile : public CStreamFile<CKXAVStream> {
+public:
+    int SetEncryptKey(int keyType, ByteSpan key) override { return Analyzer().SetEncryptKey(keyType, key); }
+    int OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
+
+private:
+    struct Stretch {
+        int64_t fileoffset;
+        std::shared_ptr<const CKxavKeys> keys;
+    };
+
+    int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
+
+    std::vector<Stretch> m_stretches; ///< In file order; changed under `m_readMutex`.
+};
+
+class CZLAVFile : public CStreamFile<CZLAVStream> {
+public:
+    int SetEncryptKey(int keyType, ByteSpan key) override;
+
+private:
+    int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,57 @@
+#include "StreamAnalzyer/Native/ZLAVStream.h"
+
+namespace Tovra::Vexil {
+
+int CZLAVStream::SetEncryptKey(int keyType, ByteSpan key)
+{
+    return keyType == kEncryptAES ? m_keys.SetKey(keyType, key) : kErrBadParameter;
+}
+
+void CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+{
+    const KxavNotes notes = Describe(bytes, head, frame, ext);
+    if (IsKeyPicture(frame))
+        m_lastKeyFrame = frame;
+    else if (IsPredictedPicture(frame))
+        InheritPictureFormat(m_lastKeyFrame, frame);
+    CheckSequence(frame);
+
+    // Without its tail the frame may reach over others, which decrypting it would destroy.
+    const auto tail = KXAVFrameTail::Read(bytes);
+    if (tail.magic != kZlavDialect.tailMagic) {
+        frame.valid = kStatusBadLength;
+        ext = {};
+        return;
+    }
+
+    const auto outcome = DecryptFrame(frame);
+    const bool plain = frame.encrypttype == kEncryptNone;
+    if (outcome == CKxavKeys::Outcome::Failed)
+        frame.valid = kStatusDecryptFailed;
+    else if (tail.totalLength != bytes.size())
+        frame.valid = kStatusIncomplete;
+    else
+        CheckPayload(head, plain ? notes.payloadCheck : std::nullopt, plain || outcome == CKxavKeys::Outcome::Decrypted,
+                     frame);
+}
+
+/// A frame without its tail ends at the first head that begins inside its claimed length.
+bool CZLAVStream::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame)
+{
+    const int claimed = static_cast<int>(frame.framedatalen);
+    if (claimed == kHeadWordSize)
+        return true;
+    if (!view.HasRange(frameStart, claimed + kHeadWordSize - 1) && !IsFlushing())
+        return false;
+
+    const ByteSpan bytes = view.GetSpan(frameStart, std::min(claimed + kHeadWordSize - 1, view.GetSize() - frameStart));
+    for (size_t pos = kHeadWordSize; pos + kHeadWordSize <= bytes.size(); ++pos) {
+        if (LoadBE32(&bytes[pos]) == kZlavDialect.headMagic) {
+            frame.framedatalen = static_cast<uint32_t>(pos);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace Tovra::Vexil
