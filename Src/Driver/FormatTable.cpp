@@ -2,7 +2,7 @@
 
 #include "FileAnalzyer/HikPrivateFile.h"
 #include "FileAnalzyer/KaerFile.h"
-#include "Pipeline/FileParseBase.h"
+#include "FileAnalzyer/KxavFiles.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
 #include "StreamAnalzyer/Company/IfvStream.h"
 #include "StreamAnalzyer/Company/LiyuanStream.h"
@@ -53,7 +53,7 @@ constexpr Format kFormats[] = {
     {kStreamHB, {"HB"}, kParseStream},
     {kStreamAudio, {"AUDIO"}, kParseBoth},
     {kStreamPS, {"PSSTD", "PS"}, kParseBoth},
-    {kStreamKXAV, {"KXSTD", "KXAV"}, kParseBoth},
+    {kStreamKXAV, {"KXSTD", "KXAV"}, kParseBoth, Stream<CKXAVStream>, File<CKXAVFile>},
     {kStreamASF, {"ASF", "WMV"}, kParseFile},
     {kReservedType10, {}, kParseFile},
     {kStreamRaw, {"RAW"}, kParseBoth},
@@ -98,7 +98,7 @@ constexpr Format kFormats[] = {
     {kStreamLiyuan, {"LIYUAN"}, kParseStream, Stream<CLiyuanStream>},
     {kStreamKaer, {"KAER"}, kParseNone, Stream<CKaerStream>, File<CKaerFile>},
     {kStreamRara, {}, kParseStream},
-    {kStreamZLAV, {}, kParseBoth},
+    {kStreamZLAV, {}, kParseBoth, Stream<CZLAVStream>, File<CZLAVFile>},
     {kReservedType151, {}, kParseStream},
     {kStreamStarEx, {}, kParseStream, Stream<CStarStreamEx>},
     {kStreamDongYang, {}, kParseStream},

@@ -3,6 +3,7 @@
 #include "Tools/ByteOrder.h"
 
 #include <climits>
+#include <tuple>
 
 namespace Tovra::Vexil {
 namespace {
@@ -35,7 +36,7 @@ int CLogicData::MakeRoom(size_t chunkSize)
         m_start = m_tailStart = 0;
     }
     if (m_size == 0)
-        return kOk;
+        return m_retained.Grow(chunkSize); // So that Consume cannot fail.
 
     const size_t needed = m_retained.GetLength() + chunkSize;
     if (needed > m_retained.GetCapacity() && m_retained.Grow(needed + m_size / 2) != kOk)
@@ -62,8 +63,7 @@ int CLogicData::Consume(int pos)
         m_tailStart = m_start + pos;
     } else if (!m_chunk.empty()) {
         m_retained.Reset();
-        if (m_retained.Append(m_chunk.subspan(pos)) != kOk)
-            return kErrOutOfMemory;
+        std::ignore = m_retained.TryAppend(m_chunk.subspan(pos));
         m_tailStart = 0;
     }
     m_nConsumedPos = pos;
