@@ -6,6 +6,8 @@
 #include "Support/Media.h"
 #include "Support/Roads.h"
 
+#include <ostream>
+
 namespace Tovra::Vexil::Testing {
 
 enum Roads { kStreamRoad = 1, kFileRoad = 2, kBothRoads = 3 };
@@ -42,6 +44,11 @@ struct SampleRows {
 };
 
 const std::vector<Sample>& AllSamples();
+
+inline void PrintTo(const Sample& sample, std::ostream* out)
+{
+    *out << sample.name;
+}
 
 /// The track of one of the clips of Media.h.
 Track ClipTrack(std::vector<Packet> packets, int encodeType);
