@@ -41,7 +41,7 @@ bool HasFixedHeader(ByteSpan pes)
 {
     if (pes.size() >= kPESFixedHeaderSize)
         return true;
-    VX_LOG(kLogWarning, "PES header must more than %d bytes, actual:%d.\n", static_cast<int>(kPESFixedHeaderSize),
+    VX_LOG(kLogError, "PES header must more than %d bytes, actual:%d.\n", static_cast<int>(kPESFixedHeaderSize),
            static_cast<int>(pes.size()));
     return false;
 }
@@ -68,7 +68,7 @@ uint8_t ReadPrivateFlags(ByteSpan pes)
 void MarkHeaderOverrun(ByteSpan pes, PESPayloadInfo& payload)
 {
     payload.broken = true;
-    VX_LOG(kLogWarning, "Get PayLoad from PES fail, pes_len: %d, pes_header_data_len: %d.\n",
+    VX_LOG(kLogError, "Get PayLoad from PES fail, pes_len: %d, pes_header_data_len: %d.\n",
            static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
 }
 
@@ -79,7 +79,7 @@ bool CPESParser::GetPTS(ByteSpan pes, uint64_t& pts)
     if (!HasFixedHeader(pes) || !DeclaresPTS(pes))
         return false;
     if (HeaderLength(pes) > pes.size() || pes[kHeaderDataLengthPos] < kTimeStampSize) {
-        VX_LOG(kLogWarning, "PES header is not enough to get PTS, need:%d, actual:%d,headerLen:%d, PTS-DTS.\n",
+        VX_LOG(kLogError, "PES header is not enough to get PTS, need:%d, actual:%d,headerLen:%d, PTS-DTS.\n",
                static_cast<int>(HeaderLength(pes)), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
         return false;
     }
@@ -100,7 +100,7 @@ size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
     size_t length = DeclaredLength(pes);
     if (length > pes.size()) {
         payload.broken = true;
-        VX_LOG(kLogWarning, "PES_packet_length(%d) is above than THE input buffer len(%d).\n",
+        VX_LOG(kLogError, "PES_packet_length(%d) is above than THE input buffer len(%d).\n",
                static_cast<int>(length - kPESPrefixSize), static_cast<int>(pes.size()));
         length = FindNextPESStartCode(pes, kPESPrefixSize);
     }
