@@ -3,10 +3,13 @@
 #include "FileAnalzyer/HikPrivateFile.h"
 #include "FileAnalzyer/KaerFile.h"
 #include "FileAnalzyer/KxavFiles.h"
+#include "FileAnalzyer/PS/KXPSFile.h"
+#include "FileAnalzyer/PS/PSFile.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
 #include "StreamAnalzyer/Company/IfvStream.h"
 #include "StreamAnalzyer/Company/LiyuanStream.h"
 #include "StreamAnalzyer/Company/StarStreamEx.h"
+#include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "StreamAnalzyer/RawStream/RawH264Stream.h"
 #include "StreamAnalzyer/RawStream/RawH265Stream.h"
 #include "StreamAnalzyer/RawStream/RawMPEG2Stream.h"
@@ -52,7 +55,7 @@ constexpr Format kFormats[] = {
     {kStreamNew, {"NEW"}, kParseBoth},
     {kStreamHB, {"HB"}, kParseStream},
     {kStreamAudio, {"AUDIO"}, kParseBoth},
-    {kStreamPS, {"PSSTD", "PS"}, kParseBoth},
+    {kStreamPS, {"PSSTD", "PS"}, kParseBoth, Stream<CPSStream>, File<CPSFile>},
     {kStreamKXAV, {"KXSTD", "KXAV"}, kParseBoth, Stream<CKXAVStream>, File<CKXAVFile>},
     {kStreamASF, {"ASF", "WMV"}, kParseFile},
     {kReservedType10, {}, kParseFile},
@@ -76,7 +79,7 @@ constexpr Format kFormats[] = {
     {kStreamVOB, {"VOB"}, kParseStream},
     {kStreamH263, {}, kParseBoth},
     {kStreamRM, {"RM", "RMVB"}, kParseStream},
-    {kStreamKXPS, {"KXPS"}, kParseBoth},
+    {kStreamKXPS, {"KXPS"}, kParseBoth, Stream<CPSStream>, File<CKXPSFile>},
     {kStreamHengYi, {"HENGYI"}, kParseBoth},
     {kStreamHuangHe, {"HUANGHE"}, kParseBoth},
     {kStreamLangChi, {"LANGCHI"}, kParseBoth},
@@ -93,7 +96,7 @@ constexpr Format kFormats[] = {
     {kStreamZwsj, {"ZWSJ"}, kParseBoth},
     {kStreamSanli, {"SANLI"}, kParseBoth},
     {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth, Stream<CHikPrivateStream>, File<CHikPrivateFile>},
-    {kStreamHikPS, {"HIKPS"}, kParseBoth},
+    {kStreamHikPS, {"HIKPS"}, kParseBoth, Stream<CHikPsStream>, File<CPSFile>},
     {kStreamStar, {"STAR"}, kParseBoth},
     {kStreamLiyuan, {"LIYUAN"}, kParseStream, Stream<CLiyuanStream>},
     {kStreamKaer, {"KAER"}, kParseNone, Stream<CKaerStream>, File<CKaerFile>},

@@ -121,6 +121,21 @@ int CMPEG2ESParser::GetFrameType(ByteSpan data)
     return kSubtypeUnknown;
 }
 
+int CMPEG2ESParser::GetPicStruct(ByteSpan data)
+{
+    int picstruct = kPictureUnknown;
+    for (const ESUnit unit : ESUnits(data)) {
+        BitReader bits(unit.rest);
+        if (unit.code != kExtension || bits.ReadBits(4) != kPictureCodingExtension)
+            continue;
+        bits.SkipBits(16 + 2); // f_code, intra_dc_precision
+        picstruct |= static_cast<int>(bits.ReadBits(2));
+        if (picstruct == kPictureFrame)
+            break;
+    }
+    return picstruct;
+}
+
 bool CMPEG2ESParser::HasPicture(ByteSpan data)
 {
     return AnyUnit(data, [](const ESUnit& unit) {

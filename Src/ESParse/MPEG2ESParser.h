@@ -34,6 +34,9 @@ public:
     bool HasPicture(ByteSpan data) override;
     bool IsFrameStart(ByteSpan) override { return true; }
 
+    /// The structures of all pictures in the data, ORed: two fields make a frame. Parse sees only the first.
+    static int GetPicStruct(ByteSpan data);
+
 private:
     int ReadSequenceHeader(ByteSpan payload);
     int ReadExtension(ByteSpan payload, int previousCode, FrameInfo& frame);

@@ -4,12 +4,13 @@
 
 namespace Tovra::Vexil {
 
-void CIndexedFile::BeginParse(const FilePtr& file)
+bool CIndexedFile::BeginParse(const FilePtr& file)
 {
     FilePtr readFile = CreateFileManipulate(file->GetFilePath(), kOpenRead);
     const CVXAutoMutexLock lock(m_readMutex);
     m_readFile = std::move(readFile);
     m_parseThread = std::this_thread::get_id();
+    return m_readFile->IsOpen();
 }
 
 int CIndexedFile::GetProcess(uint32_t& progress) const

@@ -28,8 +28,8 @@ public:
     int GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const override;
 
 protected:
-    /// The first step of every parse: opens the second handle.
-    void BeginParse(const FilePtr& file);
+    /// The first step of every parse: opens the second handle, and says whether that worked.
+    bool BeginParse(const FilePtr& file);
     bool IsStopped() const { return m_bStop; }
     /// Stays below 100 however far `done` is.
     void SetProgress(int64_t done, int64_t total);

@@ -10,26 +10,14 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr size_t kPacketLengthPos = 4;
-constexpr size_t kFlagsPos = 6;
 constexpr size_t kHeaderDataLengthPos = 8;
-constexpr uint8_t kPriorityBit = 0x08;
 constexpr size_t kTimeStampSize = 5;
 
 enum class TimeStamps { None, Forbidden, Pts, PtsAndDts };
 
-size_t DeclaredLength(ByteSpan pes)
-{
-    return kPESPrefixSize + LoadBE16(&pes[kPacketLengthPos]);
-}
-
-size_t HeaderLength(ByteSpan pes)
-{
-    return kPESFixedHeaderSize + pes[kHeaderDataLengthPos];
-}
-
 TimeStamps PtsDtsFlags(ByteSpan pes)
 {
-    return static_cast<TimeStamps>(ExtractBits16(LoadLE16(&pes[kFlagsPos]), 8, 10));
+    return static_cast<TimeStamps>(ExtractBits16(LoadLE16(&pes[kPESFlagsPos]), 8, 10));
 }
 
 bool DeclaresPTS(ByteSpan pes)
@@ -62,7 +50,7 @@ uint8_t ReadPrivateFlags(ByteSpan pes)
     if (stamps == TimeStamps::Forbidden || pes[kHeaderDataLengthPos] <= stampCount * kTimeStampSize)
         return 0;
     return PESPayloadInfo::kFlagsPresent |
-           (pes[HeaderLength(pes) - 1] & (PESPayloadInfo::kContinuesFrame | PESPayloadInfo::kMoreFollows));
+           (pes[PESHeaderLength(pes) - 1] & (PESPayloadInfo::kContinuesFrame | PESPayloadInfo::kMoreFollows));
 }
 
 void MarkHeaderOverrun(ByteSpan pes, PESPayloadInfo& payload)
@@ -78,9 +66,9 @@ bool CPESParser::GetPTS(ByteSpan pes, uint64_t& pts)
 {
     if (!HasFixedHeader(pes) || !DeclaresPTS(pes))
         return false;
-    if (HeaderLength(pes) > pes.size() || pes[kHeaderDataLengthPos] < kTimeStampSize) {
+    if (PESHeaderLength(pes) > pes.size() || pes[kHeaderDataLengthPos] < kTimeStampSize) {
         VX_LOG(kLogError, "PES header is not enough to get PTS, need:%d, actual:%d,headerLen:%d, PTS-DTS.\n",
-               static_cast<int>(HeaderLength(pes)), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
+               static_cast<int>(PESHeaderLength(pes)), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
         return false;
     }
     pts = ReadPTS(pes, false);
@@ -91,13 +79,13 @@ size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
 {
     if (!HasFixedHeader(pes))
         return kPESCodeSize;
-    const size_t headerLength = HeaderLength(pes);
+    const size_t headerLength = PESHeaderLength(pes);
     if (pes.size() <= headerLength) {
         MarkHeaderOverrun(pes, payload);
         return kPESCodeSize;
     }
 
-    size_t length = DeclaredLength(pes);
+    size_t length = DeclaredPESLength(pes);
     if (length > pes.size()) {
         payload.broken = true;
         VX_LOG(kLogError, "PES_packet_length(%d) is above than THE input buffer len(%d).\n",
@@ -108,15 +96,33 @@ size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
         MarkHeaderOverrun(pes, payload);
         length = pes.size();
     }
-    payload.priority = (pes[kFlagsPos] & kPriorityBit) != 0;
+    payload.priority = (pes[kPESFlagsPos] & kPESPriorityBit) != 0;
     payload.privateFlags = ReadPrivateFlags(pes);
     payload.data = pes.subspan(headerLength, length - headerLength);
     return length;
 }
 
+size_t DeclaredPESLength(ByteSpan pes)
+{
+    return kPESPrefixSize + LoadBE16(&pes[kPacketLengthPos]);
+}
+
+size_t PESHeaderLength(ByteSpan pes)
+{
+    return kPESFixedHeaderSize + pes[kHeaderDataLengthPos];
+}
+
+std::optional<uint64_t> ReadMarkedPTS(ByteSpan pes)
+{
+    constexpr size_t kPTSEnd = kPESFixedHeaderSize + kTimeStampSize;
+    if (pes.size() < kPTSEnd || !DeclaresPTS(pes) || PESHeaderLength(pes) < kPTSEnd)
+        return std::nullopt;
+    return ReadPTS(pes, true);
+}
+
 size_t GetPESLength(ByteSpan pes)
 {
-    return pes.size() >= kPESPrefixSize && DeclaredLength(pes) <= pes.size() ? DeclaredLength(pes) : kPESCodeSize;
+    return pes.size() >= kPESPrefixSize && DeclaredPESLength(pes) <= pes.size() ? DeclaredPESLength(pes) : kPESCodeSize;
 }
 
 size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
@@ -135,21 +141,20 @@ int ParsePESHeader(ByteSpan pes, PESHeaderInfo& header)
     if (pes.size() < kMinSize || LoadBE24(pes.data()) != 1)
         return kErrBadParameter;
 
-    header = {.startCode = LoadLE32(pes.data()), .headerLength = static_cast<uint32_t>(HeaderLength(pes))};
-    if (DeclaredLength(pes) > kPESPrefixSize) {
-        header.totalLength = static_cast<uint32_t>(DeclaredLength(pes));
+    header = {.startCode = LoadLE32(pes.data()), .headerLength = static_cast<uint32_t>(PESHeaderLength(pes))};
+    if (DeclaredPESLength(pes) > kPESPrefixSize) {
+        header.totalLength = static_cast<uint32_t>(DeclaredPESLength(pes));
         header.payloadLength = header.totalLength - std::min(header.headerLength, header.totalLength);
     }
-    if (DeclaresPTS(pes) && std::min(pes.size(), HeaderLength(pes)) >= kPESFixedHeaderSize + kTimeStampSize)
-        header.pts = static_cast<uint32_t>(ReadPTS(pes, true));
+    header.pts = static_cast<uint32_t>(ReadMarkedPTS(pes).value_or(0));
     return kOk;
 }
 
 size_t LocatePESPayload(ByteSpan pes, ByteSpan& payload)
 {
-    const ByteSpan packet = pes.first(std::min(DeclaredLength(pes), pes.size()));
-    payload = packet.subspan(std::min(HeaderLength(pes), packet.size()));
-    return DeclaredLength(pes);
+    const ByteSpan packet = pes.first(std::min(DeclaredPESLength(pes), pes.size()));
+    payload = packet.subspan(std::min(PESHeaderLength(pes), packet.size()));
+    return DeclaredPESLength(pes);
 }
 
 } // namespace Tovra::Vexil

@@ -5,10 +5,13 @@
 
 #include "Records/FrameInfo.h"
 
+#include <optional>
+
 namespace Tovra::Vexil {
 
 // A start code is the prefix 00 00 01 and the stream_id, as LoadBE32 reads them.
 constexpr uint32_t kStartCodeBase = 0x100;
+constexpr uint32_t kProgramEndCode = 0x1B9;
 constexpr uint32_t kPackStartCode = 0x1BA;
 constexpr uint32_t kSystemHeaderCode = 0x1BB;
 constexpr uint32_t kStreamMapCode = 0x1BC;
@@ -23,6 +26,8 @@ constexpr size_t kPESCodeSize = 4;
 constexpr size_t kPESPrefixSize = 6;
 /// Up to and including PES_header_data_length.
 constexpr size_t kPESFixedHeaderSize = 9;
+constexpr size_t kPESFlagsPos = 6;
+constexpr uint8_t kPESPriorityBit = 0x08;
 constexpr uint32_t kPTSTicksPerMs = 90;
 
 constexpr bool IsPESStartCode(uint32_t code)
@@ -73,6 +78,14 @@ public:
     /// Gives the number of bytes to step over: only the start code when the header cannot be used.
     static size_t GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload);
 };
+
+/// The length of the whole packet by its own word. `pes` holds at least kPESPrefixSize bytes.
+size_t DeclaredPESLength(ByteSpan pes);
+/// Where the payload begins. `pes` holds at least kPESFixedHeaderSize bytes.
+size_t PESHeaderLength(ByteSpan pes);
+
+/// The PTS, if the header declares and holds one. A group of bits whose marker bit is missing counts as 0.
+std::optional<uint64_t> ReadMarkedPTS(ByteSpan pes);
 
 /// The length of the packet when all of it is there, else that of its start code.
 size_t GetPESLength(ByteSpan pes);

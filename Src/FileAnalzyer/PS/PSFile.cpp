@@ -1,0 +1,199 @@
+#include "FileAnalzyer/PS/PSFile.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr int64_t kSpanBlockSize = 16 * 1024;
+
+size_t LengthOf(const VX_POSRANGE& range)
+{
+    return static_cast<size_t>(range.end - range.start + 1);
+}
+
+/// Takes the ranges that follow each other without a gap off the front of `ranges`, and gives them as one.
+VX_POSRANGE TakeRun(PosRanges& ranges)
+{
+    VX_POSRANGE run = ranges.front();
+    for (ranges = ranges.subspan(1); !ranges.empty() && ranges.front().start == run.end + 1; ranges = ranges.subspan(1))
+        run.end = ranges.front().end;
+    return run;
+}
+
+/// Joins the payloads of the packets in `data`, which is the bytes of `ranges`. False unless they fill `body` exactly.
+bool ExtractFramePayload(ByteSpan data, PosRanges ranges, std::span<uint8_t> body)
+{
+    for (const VX_POSRANGE& range : ranges) {
+        const ByteSpan pes = data.first(LengthOf(range)).subspan(range.middle - range.start);
+        data = data.subspan(LengthOf(range));
+        if (pes.size() < kPESFixedHeaderSize)
+            continue;
+        const ByteSpan payload = pes.subspan(std::min(PESHeaderLength(pes), pes.size()));
+        if (payload.size() > body.size())
+            return false;
+        std::ranges::copy(payload, body.begin());
+        body = body.subspan(payload.size());
+    }
+    return body.empty();
+}
+
+} // namespace
+
+int CPSFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
+{
+    return ParseSlice(file, sink, 0, file->GetFileSize());
+}
+
+int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start, int64_t length)
+{
+    if (!BeginParse(file))
+        return kErrFileOpen;
+    m_pIndexCallBack = &sink;
+    m_nSliceStart = start;
+    m_nSliceLength = length;
+
+    // What a failure leaves in the assembler need not be a whole frame.
+    const int result = length >= 0 && file->Seek(start, kSeekSet) ? FeedBlocks(*file) : kErrFileRead;
+    if (result == kOk)
+        m_parser.Flush();
+    NoteResult(m_parser.TakeResult());
+    NoteResult(result);
+    SetProcess(kProgressDone);
+    return m_nResult;
+}
+
+int CPSFile::FeedBlocks(IFileManipulate& file)
+{
+    CByteBuffer block;
+    int result = block.Reserve(kFileBlockSize);
+    while (result == kOk && !m_bSliceEnded && !IsStopped()) {
+        const int64_t count = file.Read(block.GetData(), kFileBlockSize);
+        if (count <= 0)
+            return count == 0 ? WalkPacks(true) : kErrFileRead;
+        result = m_view.SetData(ByteSpan(block.GetData(), count));
+        if (result == kOk)
+            result = WalkPacks(false);
+        m_view.CommitTail();
+    }
+    return result;
+}
+
+int CPSFile::WalkPacks(bool atEnd)
+{
+    const int64_t base = m_view.GetBaseOffset();
+    while (const auto pack = m_scanner.NextPack(m_view, atEnd)) {
+        if (!m_span.empty() && (OpensSpan(*pack) || pack->end == base + m_view.GetSize()))
+            ParseSpan();
+        m_span.push_back(*pack);
+    }
+    if (atEnd && !m_span.empty())
+        ParseSpan();
+
+    const int64_t keepFrom = m_span.empty() ? m_scanner.FirstUnfinished() : m_span.front().start;
+    m_bSliceEnded |= keepFrom > m_nSliceLength;
+    return m_view.Consume(static_cast<int>(keepFrom - base));
+}
+
+/// Whether this is the last pack header of its block, with the blocks counted from the span's origin.
+bool CPSFile::OpensSpan(const PSPack& pack) const
+{
+    const auto blockOf = [this](int64_t code) {
+        return (code + int64_t{kPESCodeSize} - 1 - m_nSpanOrigin) / kSpanBlockSize;
+    };
+    return blockOf(pack.start) != blockOf(pack.end);
+}
+
+void CPSFile::ParseSpan()
+{
+    m_nSpanOrigin = m_span.back().end;
+    m_bSliceEnded |= m_nSpanOrigin - 1 > m_nSliceLength;
+    if (!m_bSliceEnded && !IsStopped()) {
+        m_parser.StartNextRangeAt(m_span.front().start);
+        for (const PSPack& pack : m_span)
+            m_parser.ParsePack(m_view, pack);
+        SetProgress(m_nSpanOrigin, m_nSliceLength);
+    }
+    m_span.clear();
+}
+
+void CPSFile::OnPSFrame(FrameInfo& frame, PosRanges ranges)
+{
+    // The index takes no lone field.
+    if (frame.valid == kStatusOk) {
+        IndexInfo index{};
+        int result = GatherFrameData(frame, ranges);
+        if (result == kOk)
+            result = AddEntry(index, frame, ranges);
+        if (result == kOk)
+            m_pIndexCallBack->OnIndex(index, frame, nullptr);
+        NoteResult(result);
+    }
+    m_parser.ReleaseFrames();
+}
+
+/// The packets are still in the view, except for the one frame in a block that began before it.
+int CPSFile::GatherFrameData(FrameInfo& frame, PosRanges ranges)
+{
+    m_frameData.Reset();
+    while (!ranges.empty()) {
+        const VX_POSRANGE run = TakeRun(ranges);
+        const size_t length = LengthOf(run);
+        const ByteSpan inView = m_view.GetSpan(run.start - m_view.GetBaseOffset(), static_cast<int64_t>(length));
+        if (!inView.empty() && ranges.empty() && m_frameData.IsEmpty()) {
+            frame.SetData(inView);
+            return kOk;
+        }
+        if (m_frameData.Resize(m_frameData.GetLength() + length) != kOk)
+            return kErrOutOfMemory;
+        const std::span<uint8_t> place = m_frameData.WritableBytes().last(length);
+        if (!inView.empty())
+            std::ranges::copy(inView, place.begin());
+        else if (const int result = ReadAt(m_nSliceStart + run.start, place); result != kOk)
+            return result;
+    }
+    frame.SetData(m_frameData.Bytes());
+    return kOk;
+}
+
+int CPSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges)
+{
+    const CVXAutoMutexLock lock(m_readMutex);
+    for (const VX_POSRANGE& range : ranges)
+        m_ranges.push_back({m_nSliceStart + range.start, m_nSliceStart + range.middle, m_nSliceStart + range.end});
+    m_rangeBounds.push_back(m_ranges.size());
+    const int result = m_indexList.AddIndex(index, frame, nullptr);
+    if (result != kOk) {
+        m_rangeBounds.pop_back();
+        m_ranges.resize(m_rangeBounds.back());
+    }
+    return result;
+}
+
+/// The walk goes on after a failure that costs only some frames, and reports it at the end.
+void CPSFile::NoteResult(int result)
+{
+    if (result != kOk)
+        m_nResult = result;
+}
+
+int CPSFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)
+{
+    const PosRanges ranges(m_ranges.data() + m_rangeBounds[index.fileindex],
+                           m_ranges.data() + m_rangeBounds[index.fileindex + 1]);
+    uint8_t* const data = copies.Add(size_t{frame.framedatalen} + frame.framebodylen);
+    if (!data)
+        return kErrOutOfMemory;
+
+    uint8_t* next = data;
+    for (PosRanges rest = ranges; !rest.empty();) {
+        const VX_POSRANGE run = TakeRun(rest);
+        if (const int result = ReadAt(run.start, {next, LengthOf(run)}); result != kOk)
+            return result;
+        next += LengthOf(run);
+    }
+    frame.framedata = data;
+    frame.framebody = next;
+    // Another length than the walk found means that the file has changed since.
+    return ExtractFramePayload(frame.Data(), ranges, {next, frame.framebodylen}) ? kOk : kErrFileRead;
+}
+
+} // namespace Tovra::Vexil

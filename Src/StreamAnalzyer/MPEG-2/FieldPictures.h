@@ -1,0 +1,18 @@
+#pragma once
+
+// Interlaced video may be coded as field pictures, two of which make one frame.
+
+#include "ESParse/ESParser.h"
+
+namespace Tovra::Vexil {
+
+constexpr bool IsSingleField(int picstruct)
+{
+    return picstruct == kPictureTopField || picstruct == kPictureBottomField;
+}
+
+/// The structures of all pictures in `data` together. `parser` has just parsed it and found `parsed`, which for MPEG-2
+/// is only the first picture's, and for a predicted H.264 picture the last key frame's.
+int GetPictureStructure(CESParser& parser, ByteSpan data, int parsed);
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,205 @@
+#include "StreamAnalzyer/MPEG-2/PSFrameAssembler.h"
+
+#include "ESParse/CodecProbe.h"
+#include "ESParse/H264ESParser.h"
+#include "ESParse/MPEG2ESParser.h"
+#include "ESParse/SvacESParser.h"
+#include "StreamAnalzyer/MPEG-2/FieldPictures.h"
+#include "Tools/Log.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+/// What a payload begins.
+enum class Boundary { None, Picture, Sequence };
+
+Boundary FindH264Boundary(ByteSpan payload)
+{
+    for (const ESUnit unit : ESUnits(payload)) {
+        const int nalType = H264::NalType(unit.code);
+        if (nalType == H264::kNalSps || nalType == H264::kNalPps)
+            return Boundary::Sequence;
+        if (H264::IsSlice(nalType))
+            return IsFirstSlice(unit.rest) ? Boundary::Picture : Boundary::None;
+    }
+    return Boundary::None;
+}
+
+Boundary FindMPEG2Boundary(ByteSpan payload)
+{
+    for (const ESUnit unit : ESUnits(payload)) {
+        if (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures)
+            return Boundary::Sequence;
+        if (unit.code == MPEG2::kPicture)
+            return Boundary::Picture;
+    }
+    return Boundary::None;
+}
+
+/// Only a unit at the very front counts, behind a start code of three or four bytes.
+bool IsSvacFrameStart(ByteSpan payload)
+{
+    constexpr size_t kMinSize = 5;
+    constexpr int kNalSupplement = 6;
+    if (payload.size() < kMinSize)
+        return false;
+    const size_t pos = FindStartCode(payload.first(kMinSize - 1));
+    if (pos > 1 || payload[0] != 0)
+        return false;
+    const uint8_t header = payload[pos + kStartCodeSize];
+    const int nalType = Svac::NalType(header);
+    return (header & kNalForbiddenBit) == 0 && nalType >= Svac::kNalSlice && nalType < Svac::kNalLastPictureStart &&
+           nalType != kNalSupplement;
+}
+
+Boundary FindBoundary(CESParser& parser, ByteSpan payload)
+{
+    switch (parser.GetEncodeType()) {
+    case kEncodeH264:
+        return FindH264Boundary(payload);
+    case kEncodeMPEG2:
+        return FindMPEG2Boundary(payload);
+    case kEncodeSVAC:
+        return IsSvacFrameStart(payload) ? Boundary::Picture : Boundary::None;
+    default:
+        return parser.IsFrameStart(payload) ? Boundary::Picture : Boundary::None;
+    }
+}
+
+bool HoldsPicture(CESParser& parser, ByteSpan bytes)
+{
+    // The MPEG-2 parser is content with a sequence header, which some recorders send in a packet of its own.
+    if (parser.GetEncodeType() == kEncodeMPEG2)
+        return AnyUnit(bytes, [](const ESUnit& unit) { return unit.code == MPEG2::kPicture; });
+    return parser.HasPicture(bytes);
+}
+
+} // namespace
+
+void CPSFrameAssembler::SetEncodeType(int encodeType)
+{
+    if (encodeType == m_nEncodeType)
+        return;
+    if (m_pESParser && HasPicture())
+        EndPicture(true);
+    Reset();
+    // JPEG has a header parser, but nothing in its packets says where a picture begins.
+    m_pESParser = encodeType != kEncodeJPEG ? CreateESParser(encodeType) : nullptr;
+    m_nEncodeType = encodeType;
+}
+
+int CPSFrameAssembler::AddPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
+{
+    if (m_pESParser)
+        return AddStandardPayload(payload, range);
+    if (IsPrivateVideoCodec(m_nEncodeType) && (payload.privateFlags & PESPayloadInfo::kFlagsPresent) != 0)
+        return AddPrivatePayload(payload, range);
+    return kOk;
+}
+
+int CPSFrameAssembler::AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
+{
+    if (const Boundary boundary = FindBoundary(*m_pESParser, payload.data); boundary != Boundary::None) {
+        if (m_bDiscarding)
+            Reset();
+        else if (HasPicture())
+            EndPicture(boundary == Boundary::Sequence);
+    }
+    return Append(payload, range);
+}
+
+int CPSFrameAssembler::AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
+{
+    if ((payload.privateFlags & PESPayloadInfo::kContinuesFrame) == 0)
+        Reset();
+    else if (m_frameBuffer.IsEmpty())
+        MarkBroken();
+
+    const int result = Append(payload, range);
+    if ((payload.privateFlags & PESPayloadInfo::kMoreFollows) == 0 && !m_frameBuffer.IsEmpty()) {
+        FrameInfo frame{};
+        Deliver(frame);
+    }
+    return result;
+}
+
+int CPSFrameAssembler::Append(const PESPayloadInfo& payload, const VX_POSRANGE& range)
+{
+    if (m_bDiscarding)
+        return kOk;
+    m_nRangeBytes += range.end - range.start + 1;
+    const bool fits = m_nRangeBytes <= kMaxFrameSize;
+    const int result = fits ? m_frameBuffer.Append(payload.data) : kOk;
+    if (!fits || result != kOk) {
+        VX_LOG(kLogError, "A video frame cannot grow beyond %u bytes and is dropped.\n", m_frameBuffer.GetLength());
+        Reset();
+        m_bDiscarding = true;
+        return result;
+    }
+    m_ranges.push_back(range);
+    m_bBroken |= payload.broken;
+    return kOk;
+}
+
+bool CPSFrameAssembler::HasPicture()
+{
+    if (!m_bHasPicture) {
+        const ByteSpan bytes = m_frameBuffer.Bytes();
+        m_bHasPicture = HoldsPicture(*m_pESParser, bytes.subspan(m_nSearched));
+        m_nSearched = bytes.size() - std::min(bytes.size(), kStartCodeSize);
+    }
+    return m_bHasPicture;
+}
+
+void CPSFrameAssembler::EndPicture(bool beforeSequence)
+{
+    FrameInfo frame = Describe();
+    if (IsSingleField(frame.picstruct)) {
+        if (!beforeSequence && !m_bHoldsField) {
+            m_bHoldsField = true;
+            return;
+        }
+        frame.valid = kStatusIncomplete;
+        MarkBroken();
+    }
+    Deliver(frame);
+}
+
+FrameInfo CPSFrameAssembler::Describe()
+{
+    const ByteSpan bytes = m_frameBuffer.Bytes();
+    FrameInfo frame{};
+    m_pESParser->Parse(bytes, frame);
+    frame.picstruct = GetPictureStructure(*m_pESParser, bytes, frame.picstruct);
+    frame.framesubtype = m_pESParser->GetFrameType(bytes);
+    frame.deinterlace = kDeinterlaceUnknown;
+    return frame;
+}
+
+void CPSFrameAssembler::Deliver(FrameInfo& frame)
+{
+    frame.frametype = kFrameVideo;
+    frame.encodetype = m_nEncodeType;
+    frame.markflag = m_bBroken;
+    m_sink.OnVideoFrame(frame, m_frameBuffer, m_ranges);
+    Reset();
+}
+
+void CPSFrameAssembler::Flush()
+{
+    if (!m_pESParser || m_frameBuffer.IsEmpty())
+        return;
+    FrameInfo frame = Describe();
+    Deliver(frame);
+}
+
+void CPSFrameAssembler::Reset()
+{
+    m_frameBuffer.Reset();
+    m_ranges.clear();
+    m_nRangeBytes = 0;
+    m_nSearched = 0;
+    m_bHasPicture = m_bHoldsField = m_bBroken = m_bDiscarding = false;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "Records/IndexInfo.h"
+#include "StreamAnalzyer/MPEG-2/PESParser.h"
+#include "Tools/ByteBuffer.h"
+
+namespace Tovra::Vexil {
+
+using PosRanges = std::span<const VX_POSRANGE>;
+
+/// Private codecs have no header parser; the flags in their PES headers delimit the frames.
+constexpr bool IsPrivateVideoCodec(int encodeType)
+{
+    return encodeType > 36;
+}
+
+/// Collects the payloads of video PES packets into frames. A frame of a standard codec is known to be complete, and is
+/// delivered, when the first packet of the next picture arrives.
+class CPSFrameAssembler {
+public:
+    class ISink {
+    public:
+        /// `body` holds the frame's bytes and may be taken over; `ranges` are the packets they came from.
+        virtual void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges) = 0;
+
+    protected:
+        ~ISink() = default;
+    };
+
+    explicit CPSFrameAssembler(ISink& sink) : m_sink(sink) {}
+
+    /// Another type than the current one ends the frame being collected.
+    void SetEncodeType(int encodeType);
+    /// A payload that cannot be framed, for want of a parser or of flags, is dropped. kOk or kErrOutOfMemory.
+    [[nodiscard]] int AddPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    /// Marks the frame being collected: one of its packets was unreadable.
+    void MarkBroken() { m_bBroken = true; }
+    /// Delivers what is collected of a standard codec.
+    void Flush();
+    /// Forgets the frame being collected.
+    void Reset();
+
+private:
+    int AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    int AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    int Append(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    bool HasPicture();
+    void EndPicture(bool beforeSequence);
+    FrameInfo Describe();
+    void Deliver(FrameInfo& frame);
+
+    ISink& m_sink;
+    std::unique_ptr<CESParser> m_pESParser;
+    int m_nEncodeType = kEncodeUnknown;
+
+    CByteBuffer m_frameBuffer;
+    std::vector<VX_POSRANGE> m_ranges;
+    int64_t m_nRangeBytes = 0;
+    size_t m_nSearched = 0; ///< No picture begins before this.
+    bool m_bHasPicture = false;
+    bool m_bHoldsField = false;
+    bool m_bBroken = false;
+    bool m_bDiscarding = false; ///< The frame was given up; its other packets go with it.
+};
+
+} // namespace Tovra::Vexil

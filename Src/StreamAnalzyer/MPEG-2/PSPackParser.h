@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Pipeline/FrameHelper.h"
+#include "StreamAnalzyer/MPEG-2/PSDate.h"
+#include "StreamAnalzyer/MPEG-2/PSFrameAssembler.h"
+#include "StreamAnalzyer/MPEG-2/PSPackScanner.h"
+#include "StreamAnalzyer/MPEG-2/PSStreamMap.h"
+#include "Tools/FrameRateEstimator.h"
+
+#include <utility>
+
+namespace Tovra::Vexil {
+
+/// Turns the packs of a program stream into numbered and dated frames, for the stream and the file analyzer alike.
+class CPSPackParser final : private CPSFrameAssembler::ISink {
+public:
+    class ISink {
+    public:
+        /// `frame` lacks only `framedata`. `ranges` are the packets that its body came from.
+        virtual void OnPSFrame(FrameInfo& frame, PosRanges ranges) = 0;
+        /// A video frame was complete but is withheld.
+        virtual void OnPSFrameDropped() {}
+
+    protected:
+        ~ISink() = default;
+    };
+
+    CPSPackParser(MapDialect dialect, ISink& sink) : m_sink(sink), m_map(dialect) {}
+
+    CPSStreamMap& Map() { return m_map; }
+    const CPSStreamMap& Map() const { return m_map; }
+    void DropFramesBeforeI(bool drop) { m_bDropFramesBeforeI = drop; }
+    /// Lets the range of the next audio or video packet reach back to `offset`.
+    void StartNextRangeAt(int64_t offset) { m_nextRangeStart = offset; }
+
+    /// The body of an audio frame lies in the view.
+    void ParsePack(CLogicData& view, const PSPack& pack);
+    /// Delivers the last video frame.
+    void Flush();
+    /// Ends the life of the video bodies delivered so far.
+    void ReleaseFrames() { m_frameCopies.FreeAll(); }
+    /// Forgets the frame being collected.
+    void Clear();
+    /// kErrOutOfMemory when that has cost a frame since the last call.
+    [[nodiscard]] int TakeResult() { return std::exchange(m_result, kOk); }
+
+private:
+    /// The time that one kind of frame has covered since the last I frame.
+    struct Clock {
+        CPTSSteps steps;
+        int64_t elapsedMs = 0;
+    };
+
+    size_t ParseUnit(ByteSpan unit, int64_t offset);
+    size_t AddVideoPES(ByteSpan pes, int64_t offset);
+    size_t BuildAndCallBackAudioFrame(ByteSpan pes, int64_t offset);
+    VX_POSRANGE TakeRange(int64_t offset, size_t length);
+    void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges) override;
+    void CompleteVideoFrame(FrameInfo& frame);
+    void DateVideoFrame(FrameInfo& frame, uint64_t pts);
+    void AdvanceFrameDate(FrameInfo& frame, Clock& clock, int64_t stepMs);
+    bool IsWaitingForI() const { return m_bDropFramesBeforeI && !m_IFrameDate; }
+
+    ISink& m_sink;
+    CPSStreamMap m_map;
+    CPSFrameAssembler m_assembler{*this};
+    CBlockList m_frameCopies;
+    CFrameHelper m_helper;
+    CFrameRateEstimator m_rateEstimator;
+    bool m_bDropFramesBeforeI = false;
+    int m_result = kOk;
+    std::optional<int64_t> m_nextRangeStart;
+    int m_nNextPrivSubtype = kSubtypeP;
+
+    uint64_t m_nPrevPts = 0;
+    uint64_t m_nCurPts = 0;
+    std::optional<TimeInfo> m_prevDate; ///< The map's date when the frame being collected began.
+    std::optional<TimeInfo> m_IFrameDate;
+    Clock m_videoClock;
+    Clock m_audioClock;
+};
+
+} // namespace Tovra::Vexil
