@@ -5,11 +5,14 @@
 #include "FileAnalzyer/KxavFiles.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
 #include "FileAnalzyer/PS/PSFile.h"
+#include "FileAnalzyer/TS/TSFile.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
 #include "StreamAnalzyer/Company/IfvStream.h"
 #include "StreamAnalzyer/Company/LiyuanStream.h"
 #include "StreamAnalzyer/Company/StarStreamEx.h"
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
+#include "StreamAnalzyer/MPEG-2/TSStream.h"
+#include "StreamAnalzyer/RTP/RTPStream.h"
 #include "StreamAnalzyer/RawStream/RawH264Stream.h"
 #include "StreamAnalzyer/RawStream/RawH265Stream.h"
 #include "StreamAnalzyer/RawStream/RawMPEG2Stream.h"
@@ -60,7 +63,7 @@ constexpr Format kFormats[] = {
     {kStreamASF, {"ASF", "WMV"}, kParseFile},
     {kReservedType10, {}, kParseFile},
     {kStreamRaw, {"RAW"}, kParseBoth},
-    {kStreamTS, {"TSSTD", "TS"}, kParseBoth},
+    {kStreamTS, {"TSSTD", "TS"}, kParseBoth, Stream<CTSStream>, File<CTSFile>},
     {kStreamSVC, {"SVC"}, kParseBoth},
     {kStreamAVI, {"AVI"}, kParseBoth},
     {kStreamMP4, {"3GP", "MOV", "MP4"}, kParseFile},
@@ -68,7 +71,7 @@ constexpr Format kFormats[] = {
     {kStreamWAV, {"WAV"}, kParseBoth},
     {kStreamFLV, {"FLV"}, kParseBoth},
     {kStreamMKV, {"MKV"}, kParseFile},
-    {kStreamRTP, {"RTP"}, kParseStream},
+    {kStreamRTP, {"RTP"}, kParseStream, Stream<CRTPStream>},
     {kStreamMPEG4, {"MPEG4"}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},
     {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth, Stream<CRawH264Stream>, File<CStreamFile<CRawH264Stream>>},
     {kStreamH265, {"H265", "HEVC"}, kParseBoth, Stream<CRawH265Stream>, File<CStreamFile<CRawH265Stream>>},

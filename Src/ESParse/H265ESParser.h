@@ -14,6 +14,7 @@ constexpr int kNalLastIrap = 21;
 constexpr int kNalVps = 32;
 constexpr int kNalSps = 33;
 constexpr int kNalPps = 34;
+constexpr int kNalDelimiter = 35;
 
 /// From the first of the two header bytes.
 constexpr int NalType(uint8_t header)

@@ -1,0 +1,177 @@
+#include "FileAnalzyer/TS/TSFile.h"
+
+#include "Tools/Log.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+/// Whole packets, and few enough to be still in the cache when they are copied out.
+constexpr int64_t kBlockSize = 1024 * kTSPacketSize;
+
+/// The most PAT and PMT packets that wait for a frame.
+constexpr uint32_t kMaxTableBytes = 5 * 1024 * 1024;
+
+/// The elementary-stream bytes of `packets`, as a channel collects them. False when `body` has no room for them.
+bool ExtractPayload(ByteSpan packets, CByteBuffer& body)
+{
+    for (size_t pos = 0; pos < packets.size(); pos += kTSPacketSize) {
+        if (body.TryAppend(TSPacket(&packets[pos]).GetElementaryData().bytes) != kOk)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CTSFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
+{
+    return ParseSlice(file, sink, 0, file->GetFileSize());
+}
+
+int CTSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start, int64_t length)
+{
+    if (!BeginParse(file))
+        return kErrFileOpen;
+    m_pIndexCallBack = &sink;
+    m_nSliceStart = start;
+
+    // What a failure leaves in the channels is not a whole frame.
+    const int result = length >= 0 && file->Seek(start, kSeekSet) ? FeedBlocks(*file, length) : kErrFileRead;
+    if (result == kOk) {
+        WalkPackets(true);
+        m_demuxer.FlushChannels();
+    }
+    NoteResult(result);
+    SetProcess(kProgressDone);
+    return m_nResult;
+}
+
+int CTSFile::FeedBlocks(IFileManipulate& file, int64_t length)
+{
+    CByteBuffer block;
+    if (block.Reserve(kBlockSize) != kOk)
+        return kErrOutOfMemory;
+
+    for (int64_t done = 0; done < length && !IsStopped();) {
+        const int64_t count = file.Read(block.GetData(), std::min(length - done, kBlockSize));
+        if (count <= 0)
+            return count == 0 ? kOk : kErrFileRead;
+        if (const int result = m_view.SetData(ByteSpan(block.GetData(), count)); result != kOk)
+            return result;
+        WalkPackets(false);
+        m_view.CommitTail();
+        done += count;
+        SetProgress(done, length);
+    }
+    return kOk;
+}
+
+void CTSFile::WalkPackets(bool atEnd)
+{
+    const int64_t viewOffset = m_nSliceStart + m_view.GetBaseOffset();
+    int pos = 0;
+    for (; const std::optional<TSPacket> packet = m_sync.NextPacket(m_view, pos, atEnd); pos += kTSPacketSize) {
+        const int64_t offset = viewOffset + pos;
+        if (offset != m_nRunEnd)
+            m_nRunStart = offset;
+        m_nRunEnd = offset + kTSPacketSize;
+
+        if (m_demuxer.IsTablePid(packet->Pid()))
+            LogTablePacket(*packet, offset);
+        const TSFilePos filePos{offset, m_nRunStart};
+        NoteResult(m_demuxer.DispatchPacket(*packet, &filePos));
+    }
+    NoteResult(m_view.Consume(pos));
+}
+
+void CTSFile::LogTablePacket(TSPacket packet, int64_t offset)
+{
+    if (m_tableLog.bytes.GetLength() > kMaxTableBytes) {
+        VX_LOG(kLogError, "FrameLen is more than 5M.\n");
+        m_tableLog.Clear();
+    }
+    // Each as a run of its own, so that no range of tables spans anything else.
+    NoteResult(m_tableLog.Add(packet, {offset, offset}));
+}
+
+void CTSFile::OnFrame(FrameInfo& frame, CTsChnStream& channel)
+{
+    // The index takes no lone field; the tables wait for the next frame.
+    if (frame.valid != kStatusOk)
+        return;
+
+    int result = kOk;
+    frame.SetData(channel.GetPacketLog().bytes.Bytes());
+    if (!m_tableLog.bytes.IsEmpty()) {
+        result = m_tableLog.bytes.Append(frame.Data());
+        frame.SetData(m_tableLog.bytes.Bytes());
+    }
+    IndexInfo index{};
+    if (result == kOk)
+        result = AddEntry(index, frame, channel);
+    if (result == kOk)
+        m_pIndexCallBack->OnIndex(index, frame, nullptr);
+    NoteResult(result);
+    m_tableLog.Clear();
+}
+
+int CTSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, const CTsChnStream& channel)
+{
+    const CVXAutoMutexLock lock(m_readMutex);
+    m_framePositions.push_back({channel.GetPid(), m_tableLog.ranges, channel.GetPacketLog().ranges});
+    const int result = m_indexList.AddIndex(index, frame, nullptr);
+    if (result != kOk)
+        m_framePositions.pop_back();
+    return result;
+}
+
+/// The walk goes on after a failure that costs only some frames, and reports it at the end.
+void CTSFile::NoteResult(int result)
+{
+    if (result != kOk)
+        m_nResult = result;
+}
+
+int CTSFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)
+{
+    const FramePos& position = m_framePositions[index.fileindex];
+    CByteBuffer packets;
+    CByteBuffer body;
+    if (packets.Reserve(frame.framedatalen) != kOk || body.Reserve(frame.framebodylen) != kOk)
+        return kErrOutOfMemory;
+
+    if (const int result = ReadPackets(position.tableRanges, std::nullopt, packets); result != kOk)
+        return result;
+    const size_t tableBytes = packets.GetLength();
+    if (const int result = ReadPackets(position.ownRanges, position.pid, packets); result != kOk)
+        return result;
+    // Other lengths than the walk found mean that the file has changed since.
+    if (packets.GetLength() != frame.framedatalen || !ExtractPayload(packets.Bytes().subspan(tableBytes), body) ||
+        body.GetLength() != frame.framebodylen)
+        return kErrFileRead;
+
+    frame.framedata = copies.Adopt(packets);
+    frame.framebody = copies.Adopt(body);
+    return frame.framedata && frame.framebody ? kOk : kErrOutOfMemory;
+}
+
+/// Appends the packets of `ranges`, all or those of one PID, within the room that `packets` has.
+int CTSFile::ReadPackets(const std::vector<VX_POSRANGE>& ranges, std::optional<uint16_t> pid, CByteBuffer& packets)
+{
+    for (const VX_POSRANGE& range : ranges) {
+        for (int64_t offset = range.start; offset <= range.end; offset += kBlockSize) {
+            if (m_readBlock.Resize(std::min(range.end + 1 - offset, kBlockSize)) != kOk)
+                return kErrOutOfMemory;
+            if (const int result = ReadAt(offset, m_readBlock.WritableBytes()); result != kOk)
+                return result;
+            for (size_t pos = 0; pos < m_readBlock.GetLength(); pos += kTSPacketSize) {
+                const TSPacket packet(m_readBlock.GetData() + pos);
+                if ((!pid || packet.Pid() == *pid) && packets.TryAppend(packet.Bytes()) != kOk)
+                    return kErrFileRead;
+            }
+        }
+    }
+    return kOk;
+}
+
+} // namespace Tovra::Vexil

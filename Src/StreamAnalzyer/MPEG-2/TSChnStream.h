@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "Pipeline/FrameHelper.h"
+#include "StreamAnalzyer/MPEG-2/TSPacketLog.h"
+#include "Tools/FrameRateEstimator.h"
+
+namespace Tovra::Vexil {
+
+class CTsChnStream;
+
+/// Receives the frames of a transport stream.
+class ITSFrameSink {
+public:
+    virtual ~ITSFrameSink() = default;
+    /// `frame` points into the buffer of `channel`, which is emptied after the call.
+    virtual void OnFrame(FrameInfo& frame, CTsChnStream& channel) = 0;
+};
+
+/// What a stream_type of the PMT stands for.
+struct TSStreamKind {
+    int frameType = kFrameUnknown;
+    int encodeType = kEncodeUnknown;
+
+    bool operator==(const TSStreamKind&) const = default;
+};
+
+/// Assembles the frames of one PID. A frame ends where the next PES packet begins, for video only where that packet
+/// begins a picture; PES_packet_length plays no part.
+class CTsChnStream : private CFrameHelper {
+public:
+    /// `channelIndex` is the stream's place among the video or the audio streams of its program.
+    CTsChnStream(uint16_t programNumber, uint16_t pid, int channelIndex, TSStreamKind kind, ITSFrameSink& sink);
+
+    /// A later PMT names the PID again.
+    void Update(TSStreamKind kind);
+    /// With `filePos` the packet is also logged. kErrOutOfMemory costs the frame in progress.
+    int InputPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date);
+    /// Delivers whatever is collected.
+    void FlushFrame(const TimeInfo& date);
+    /// Drops the frame in progress and waits for the next PES packet.
+    void Clear();
+
+    uint16_t GetPid() const { return m_nPid; }
+    /// The sink may adopt this.
+    CByteBuffer& GetFrameBuffer() { return m_frameBuffer; }
+    /// Exactly the packets that the frame buffer was filled from.
+    const TSPacketLog& GetPacketLog() const { return m_packetLog; }
+
+private:
+    void SetType(TSStreamKind kind);
+    void StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date);
+    FrameInfo BeginRecord(const TimeInfo& date) const;
+    void DeliverAudio(FrameInfo frame);
+    void BuildVideoFrame(const TimeInfo& date, bool headersFollow);
+    FrameInfo DescribeVideo(const TimeInfo& date);
+    void DeliverVideo(FrameInfo frame);
+    void ResetFrame();
+
+    ITSFrameSink& m_sink;
+    uint16_t m_nProgramNumber;
+    uint16_t m_nPid;
+    int m_nChannelIndex;
+    TSStreamKind m_kind;
+    std::unique_ptr<CESParser> m_pESParser;
+    CFrameRateEstimator m_rateEstimator;
+    bool m_bStarted = false;
+    bool m_bGotIFrame = false;
+
+    // The frame in progress.
+    CByteBuffer m_frameBuffer;
+    TSPacketLog m_packetLog;
+    uint32_t m_nFramePts = 0;
+    size_t m_nExamined = 0;     ///< The bytes that were there at the last picture start.
+    bool m_bFieldWaits = false; ///< Those bytes hold one field.
+};
+
+} // namespace Tovra::Vexil

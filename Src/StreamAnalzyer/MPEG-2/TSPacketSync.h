@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Pipeline/LogicData.h"
+#include "StreamAnalzyer/MPEG-2/TSPacket.h"
+
+#include <array>
+
+namespace Tovra::Vexil {
+
+/// Finds the packets in a transport stream. A packet is taken when the next sync byte stands where it should, or else
+/// when no better start lies inside it and it continues the count of its PID.
+class CTSPacketSync {
+public:
+    CTSPacketSync() { m_lastCounters.fill(kNoCounter); }
+
+    /// Moves `pos` to the next packet and gives it. Without one, `pos` is the first byte that more input has to
+    /// decide on. With `atEnd` there is no more input, and its end stands for a sync byte.
+    std::optional<TSPacket> NextPacket(CLogicData& view, int& pos, bool atEnd)
+    {
+        const uint8_t* bytes = view.GetData(pos, kTSPacketSize + 1);
+        const bool inSync = bytes && bytes[0] == kTSSyncByte && bytes[kTSPacketSize] == kTSSyncByte;
+        if (!inSync && !Resynchronise(view, pos, atEnd))
+            return std::nullopt;
+        const TSPacket packet(inSync ? bytes : view.GetData(pos, kTSPacketSize));
+        m_lastCounters[packet.Pid()] = packet.ContinuityCounter();
+        return packet;
+    }
+
+private:
+    static constexpr uint8_t kNoCounter = 0xFF;
+
+    bool Resynchronise(CLogicData& view, int& pos, bool atEnd) const;
+    bool ContinuesItsPid(TSPacket packet) const;
+
+    std::array<uint8_t, kTSPidCount> m_lastCounters;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,149 @@
+#include "StreamAnalzyer/RTP/RTPAudioContainer.h"
+
+#include "AVTool/Adts.h"
+#include "AVTool/AudioDuration.h"
+#include "Tools/ByteReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tovra::Vexil {
+namespace {
+
+// RFC 3640 3.3.6: the length of the AU headers in bits, then for each access unit 13 bits of size and 3 of index.
+constexpr size_t kAuHeaderSize = 2;
+constexpr int kAuHeaderBits = 16;
+constexpr int kAuIndexBits = 3;
+
+constexpr int kAdtsIndex8000 = 11;
+constexpr int kMsPerSecond = 1000;
+
+/// Senders stamp by their wall clock, so a step may miss the duration of its frame by this share.
+constexpr double kClockTolerance = 0.25;
+
+int SampleRateToAdtsIndex(int sampleRate)
+{
+    const auto entry = std::ranges::find(kAacSampleRates, sampleRate);
+    return entry != kAacSampleRates.end() ? static_cast<int>(entry - kAacSampleRates.begin()) : kAdtsIndex8000;
+}
+
+void SwapSampleBytes(std::span<uint8_t> samples)
+{
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        std::swap(samples[i], samples[i + 1]);
+}
+
+double PlayingTimeMs(const FrameInfo& frame)
+{
+    const bool countsFrames = frame.encodetype == kEncodeAAC || frame.encodetype == kEncodeMP2;
+    return GetAudioFrameDuration(frame) / (countsFrames ? 1 : std::max(+frame.channels, 1));
+}
+
+} // namespace
+
+bool CRTPAudioContainer::Accepts(int encodeType)
+{
+    return (encodeType >= kEncodePCM8 && encodeType <= kEncodePCM16) || encodeType == kEncodeG711U ||
+           (encodeType >= kEncodeG723 && encodeType <= kEncodeMP3) || encodeType == kEncodeKXAVPCM8;
+}
+
+int CRTPAudioContainer::InputPacket(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies,
+                                    IFrameCallBack& sink)
+{
+    if (!AcceptPacket(packet))
+        return kOk;
+
+    if (m_nEncodeType == kEncodeAAC)
+        UnpackAac(packet.payload, format);
+    else if (m_nEncodeType == kEncodeMP2)
+        AppendMpegPayload(packet.payload);
+    else
+        AppendPayload(packet.payload);
+
+    if (HasGathered())
+        BuildAudioFrame(packet, format, copies, sink);
+    else
+        m_bGapSinceDelivery = true;
+    return TakeResult();
+}
+
+void CRTPAudioContainer::UnpackAac(ByteSpan payload, RTPAudioFormat format)
+{
+    CByteReader reader(payload);
+    uint16_t headerBits = 0;
+    if (!reader.ReadBE16(headerBits))
+        return;
+
+    // A single access unit is the rest of the packet, whatever the layout of its header.
+    if (headerBits <= kAuHeaderBits || headerBits % kAuHeaderBits != 0) {
+        if (reader.Skip(kAuHeaderSize))
+            AppendAdtsFrame(reader.Rest(), format);
+        return;
+    }
+
+    std::optional<CByteReader> headers = reader.TakeReader(headerBits / 8);
+    for (uint16_t header = 0; headers && headers->ReadBE16(header);) {
+        const std::optional<ByteSpan> accessUnit = reader.TakeSpan(header >> kAuIndexBits);
+        if (!accessUnit)
+            return;
+        AppendAdtsFrame(*accessUnit, format);
+    }
+}
+
+void CRTPAudioContainer::AppendAdtsFrame(ByteSpan accessUnit, RTPAudioFormat format)
+{
+    const AacConfig config{.samplingIndex = SampleRateToAdtsIndex(format.sampleRate),
+                           .channelConfiguration = format.channels};
+    const std::optional<AdtsHeaderBytes> header = BuildAdtsHeader(config, accessUnit.size());
+    if (!header || accessUnit.empty())
+        return;
+    AppendPayload(*header);
+    AppendPayload(accessUnit);
+}
+
+void CRTPAudioContainer::BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies,
+                                         IFrameCallBack& sink)
+{
+    if (!EndFrame())
+        return;
+    if (m_nEncodeType == kEncodePCM16) {
+        // The other half of the last sample comes with the next packet.
+        if (m_frameBuffer.GetLength() % 2 != 0)
+            return;
+        SwapSampleBytes(m_frameBuffer.WritableBytes());
+    }
+
+    FrameInfo frame{};
+    if (!TakeFrame(frame, copies))
+        return;
+    frame.frametype = kFrameAudio;
+    frame.encodetype = m_nEncodeType;
+    frame.matotalchannels = static_cast<uint8_t>(settings.channelCount);
+    frame.samplespersec = format.sampleRate;
+    frame.channels = format.channels;
+    frame.timestamp = NextTimestamp(packet, format.sampleRate);
+
+    m_lastDurationMs = PlayingTimeMs(frame);
+    NoteDelivery(frame, packet);
+    sink.OnFrame(frame, nullptr);
+}
+
+/// The RTP clock should run at the sample rate, but MPEG audio and some cameras use the video clock. That shows when
+/// two frames follow each other without a gap: the step between them is the playing time of the first.
+uint32_t CRTPAudioContainer::NextTimestamp(const RTPPacket& packet, int sampleRate)
+{
+    if (!m_lastDelivery || sampleRate <= 0)
+        return 0;
+
+    const int64_t ticks = TicksSinceDelivery(packet);
+    const int64_t sampleClockMs = ticks * kMsPerSecond / sampleRate;
+    const int64_t videoClockMs = ticks / kTicksPerMs;
+    const bool tooLong = static_cast<double>(std::abs(sampleClockMs)) > m_lastDurationMs;
+    const double videoClockError = std::abs(static_cast<double>(ticks) / kTicksPerMs - m_lastDurationMs);
+    if (tooLong && !m_bGapSinceDelivery && videoClockError < m_lastDurationMs * kClockTolerance)
+        m_b90kHzClock = true;
+    return static_cast<uint32_t>(m_lastDelivery->timestampMs +
+                                 (tooLong && m_b90kHzClock ? videoClockMs : sampleClockMs));
+}
+
+} // namespace Tovra::Vexil
