@@ -1,0 +1,335 @@
+#include "ESParse/SyntaxWriter.h"
+#include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
+#include "Support/LogCapture.h"
+#include "Support/Samples.h"
+
+#include <gmock/gmock.h>
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+using Syntax::H264Slice;
+using Syntax::H264Sps;
+using Syntax::SvacSequence;
+using Syntax::SvacSlice;
+using testing::Each;
+using testing::ElementsAre;
+
+constexpr int kTop = kPictureTopField;
+constexpr int kBottom = kPictureBottomField;
+constexpr int kWholeFrame = kPictureFrame;
+
+std::string Encode(const std::string& options, const std::string& format)
+{
+    return Ffmpeg(kVideoInput + " -g 10 " + options + " -f " + format, format);
+}
+
+Content Encoded(std::vector<Packet> packets, int encodeType)
+{
+    return {Concat(packets), ClipTrack(packets, encodeType)};
+}
+
+Content X264(const std::string& options)
+{
+    return Encoded(VideoPackets(Encode("-c:v libx264 " + options, "h264")), kEncodeH264);
+}
+
+Content X265(const std::string& parameters)
+{
+    const std::string options = "-c:v libx265 -x265-params log-level=none:info=0:repeat-headers=1:" + parameters;
+    std::vector<Packet> packets = VideoPackets(Encode(options, "hevc"));
+    // ffprobe leaves the first byte of a four-byte start code with the picture before it.
+    for (size_t i = 1; i < packets.size(); ++i) {
+        if (packets[i - 1].bytes.back() == 0) {
+            packets[i - 1].bytes.pop_back();
+            packets[i].bytes.insert(packets[i].bytes.begin(), 0);
+        }
+    }
+    return Encoded(packets, kEncodeH265);
+}
+
+Content Svac()
+{
+    const Bytes headers = Concat({SvacSequence{.widthInMbs = 11, .heightInMbs = 9, .timeScale = kClipRate}.Unit(),
+                                  Bytes{0, 0, 0, 1, 0xE0, 0x80}});
+    std::vector<Packet> packets;
+    for (int i = 0; i < kClipFrames; ++i) {
+        const int type = i % 10 == 0 ? kSubtypeI : i % 2 == 0 ? kSubtypeB : kSubtypeP;
+        const Bytes slices = Concat({SvacSlice{type}.Unit(), Bytes(200 + i, 0x55), SvacSlice{type, 0, 44}.Unit()});
+        packets.push_back({type == kSubtypeI ? Concat({headers, slices}) : slices, type});
+    }
+    return Encoded(packets, kEncodeSVAC);
+}
+
+Bytes AudioFrame(const Bytes& payload, int encodeType = kEncodeG711A, int rateIndex = 2, size_t headerSize = 8)
+{
+    return ByteWriter().BE32(0x1F0).U8(encodeType).U8(rateIndex).LE16(payload.size()).PadTo(headerSize).Append(payload);
+}
+
+Content Mpeg4WithAudio()
+{
+    Content content{{}, ClipTrack(Mpeg4Clip(), kEncodeMPEG4), {G711Clip(), kEncodeG711A}};
+    for (int i = 0; i < kClipFrames; ++i)
+        content.bytes =
+            Concat({content.bytes, content.video.packets[i].bytes, AudioFrame(content.audio.packets[i].bytes)});
+    return content;
+}
+
+void HasClipRate(const Frames& frames)
+{
+    EXPECT_THAT(Field(OfType(frames, kFrameVideo), &Frame::rate), Each(kClipRate));
+}
+
+Sample Row(const char* name, int streamType, Content (*make)(), bool detected = true)
+{
+    return {.name = name,
+            .streamType = streamType,
+            .roads = kBothRoads,
+            .make = make,
+            .detected = detected,
+            .check = HasClipRate};
+}
+
+const SampleRows kRows{
+    Row("H264_BFrames", kStreamH264, [] { return X264("-bf 2 -b_strategy 0"); }),
+    Row("H264_Slices", kStreamH264, [] { return X264("-slices 3 -pix_fmt yuv422p"); }),
+    Row("H264_Interlaced", kStreamH264, [] { return X264("-flags +ildct+ilme -top 1"); }),
+    Row("H264_ConstantRate", kStreamH264,
+        [] { return X264("-x264-params nal-hrd=cbr:bitrate=600:vbv-maxrate=600:vbv-bufsize=30:qpmin=30"); }),
+    Row("H265_BFrames", kStreamH265, [] { return X265("bframes=3:b-adapt=0"); }),
+    Row("H265_Slices", kStreamH265, [] { return X265("ctu=16:slices=3:scaling-list=default:temporal-layers=1"); }),
+    Row("SVAC", kStreamSVAC, Svac),
+    Row("MPEG4_BFrames", kStreamMPEG4,
+        [] { return Encoded(VideoPackets(Encode("-c:v mpeg4 -q:v 12 -bf 2", "m4v")), kEncodeMPEG4); }),
+    Row("MPEG4_WithAudio", kStreamMPEG4, Mpeg4WithAudio, false),
+    Row("MPEG2_BFrames", kStreamMPEG2,
+        [] { return Encoded(VideoPackets(Encode("-c:v mpeg2video -q:v 12 -bf 2", "mpeg2video")), kEncodeMPEG2); }),
+};
+
+TEST(RawStream, PayloadsDecodeToTheSamePicturesWhenUnitsMoveBetweenFrames)
+{
+    const struct {
+        std::string options;
+        std::string format;
+        int streamType;
+    } cases[] = {
+        {"-c:v libx264 -x264-params aud=1", "h264", kStreamH264},
+        {"-c:v libx265 -x265-params log-level=none:aud=1:hash=1", "hevc", kStreamH265},
+    };
+    for (const auto& row : cases) {
+        const Bytes stream = ReadFile(Encode(row.options, row.format));
+        const Frames frames = ParseStream(stream, row.streamType);
+        EXPECT_EQ(frames.size(), size_t{kClipFrames});
+        EXPECT_EQ(DecodedChecksums(Concat(Bodies(frames)), row.format), DecodedChecksums(stream, row.format));
+    }
+}
+
+/// One frame that a hand-built stream has to give.
+struct Expected {
+    std::vector<Bytes> units;
+    int subtype;
+    uint32_t status = kStatusOk;
+};
+
+/// Parses `lead` and the units of the frames, whole and a byte at a time.
+Frames ExpectFrames(int streamType, const std::vector<Expected>& expected, const Bytes& lead = {})
+{
+    std::vector<std::tuple<Bytes, int, uint32_t, int>> wanted;
+    Bytes stream = lead;
+    for (const Expected& frame : expected) {
+        wanted.emplace_back(Concat(frame.units), frame.subtype, frame.status, wanted.size() + 1);
+        stream = Concat({stream, Concat(frame.units)});
+    }
+    Frames frames;
+    for (const size_t chunkSize : {kWhole, size_t{1}}) {
+        frames = ParseStream(stream, streamType, chunkSize);
+        decltype(wanted) got;
+        for (const Frame& frame : frames)
+            got.emplace_back(frame.body, frame.framesubtype, frame.valid, frame.frameseq);
+        EXPECT_EQ(got, wanted) << "in chunks of " << chunkSize;
+    }
+    return frames;
+}
+
+const Bytes kSps = H264Sps{}.Unit();
+const Bytes kIdr = H264Slice{.sliceType = 7, .idr = true}.Unit();
+const Bytes kP = H264Slice{.sliceType = 5, .frameNum = 1}.Unit();
+const Bytes kDelimiter{0, 0, 0, 1, 0x09, 0x30};
+
+TEST(RawH264, AFrameRunsFromItsFirstUnitToTheNextPicture)
+{
+    const Bytes filler{0, 0, 1, 0x0C, 0xFF, 0x80};
+    const Bytes endOfSequence{0, 0, 1, 0x0A};
+    const auto continued = [](uint32_t sliceType) { return H264Slice{.sliceType = sliceType, .firstMb = 40}.Unit(); };
+    ExpectFrames(kStreamH264,
+                 {{{kSps, kIdr, filler}, kSubtypeI},
+                  {{kP, filler, continued(1), continued(0)}, kSubtypeB},
+                  {{kDelimiter, kP, continued(4), endOfSequence}, kSubtypeI},
+                  {{Slice(kP, 1), continued(3), endOfSequence}, kSubtypeP}},
+                 Concat({{7, 0, 0}, kP, kDelimiter}));
+}
+
+TEST(RawH264, AFieldWithoutAPartnerIsMarkedAndSparesTheFramesAfterIt)
+{
+    const auto picture = [](uint32_t sliceType, uint32_t frameNum, int picstruct) {
+        return Concat(
+            {H264Slice{sliceType, frameNum, picstruct}.Unit(), H264Slice{sliceType, frameNum, picstruct, 9}.Unit()});
+    };
+    ExpectFrames(kStreamH264,
+                 {{{H264Sps{.interlaced = true}.Unit(), picture(7, 0, kTop), picture(5, 0, kBottom)}, kSubtypeI},
+                  {{picture(5, 1, kTop)}, kSubtypeP, kStatusIncomplete},
+                  {{picture(6, 1, kTop)}, kSubtypeB, kStatusIncomplete},
+                  {{picture(5, 2, kBottom), picture(5, 2, kTop)}, kSubtypeP},
+                  {{picture(5, 3, kBottom)}, kSubtypeP, kStatusIncomplete},
+                  {{picture(7, 3, kWholeFrame)}, kSubtypeI},
+                  {{picture(5, 4, kWholeFrame)}, kSubtypeP},
+                  {{picture(5, 5, kTop)}, kSubtypeP, kStatusIncomplete},
+                  {{picture(5, 6, kWholeFrame)}, kSubtypeP},
+                  {{kDelimiter, picture(5, 7, kWholeFrame)}, kSubtypeP}});
+}
+
+TEST(RawH264, AFlushKeepsWhatBeginsTheNextFrame)
+{
+    StreamRoad road(kStreamH264);
+    EXPECT_THAT(Bodies(road.Parse(Concat({kSps, kIdr, Slice(kP, 0, 5)}))), ElementsAre(Concat({kSps, kIdr})));
+    EXPECT_THAT(Bodies(road.Parse(Concat({Slice(kP, 5), Slice(kSps, 0, 9)}))), ElementsAre(kP));
+    const Frames last = road.Parse(Concat({Slice(kSps, 9), kIdr}));
+    EXPECT_THAT(Bodies(last), ElementsAre(Concat({kSps, kIdr})));
+    EXPECT_THAT(Field(last, &Frame::width), ElementsAre(1920));
+}
+
+TEST(RawH264, NeitherJunkNorAnEndlessFrameIsKept)
+{
+    const auto keptBytes = [](const StreamRoad& road) {
+        const uint8_t* kept = nullptr;
+        int length = 0;
+        EXPECT_EQ(VX_GetRemainData(road.Handle(), &kept, &length), VX_OK);
+        return length;
+    };
+    const Bytes megabyte(1 << 20, 0x55);
+    StreamRoad road(kStreamH264);
+    road.Feed(Concat({kP, megabyte}));
+    EXPECT_LE(keptBytes(road), 3);
+
+    const LogCapture log;
+    road.Feed(Concat({kSps, kIdr}));
+    for (int fed = 0; fed <= kMaxFrameSize; fed += megabyte.size())
+        EXPECT_TRUE(road.Feed(megabyte).empty());
+    EXPECT_LE(keptBytes(road), 3);
+    EXPECT_TRUE(log.Contains("dropped"));
+    EXPECT_THAT(Bodies(road.Parse(Concat({H264Slice{.firstMb = 40}.Unit(), kP}))), ElementsAre(kP));
+}
+
+TEST(RawH265, SeiAndDelimitersStayWithThePictureBefore)
+{
+    const Bytes pps{0, 0, 0, 1, 0x44, 1, 0xC1};
+    const Bytes idr{0, 0, 1, 0x26, 1, 0xAE};
+    const Bytes first{0, 0, 0, 1, 0x00, 1, 0xD4};
+    const Bytes further{0, 0, 1, 0x00, 1, 0x54};
+    const Bytes sei{0, 0, 1, 0x4E, 1, 0x80};
+    const Bytes delimiter{0, 0, 0, 1, 0x46, 1, 0x50};
+    ExpectFrames(
+        kStreamH265,
+        {{{pps, pps, idr, delimiter, sei}, kSubtypeI}, {{first, further}, kSubtypeP}, {{pps, first}, kSubtypeP}},
+        {9, 9, 0});
+}
+
+TEST(RawSvac, ATopFieldWaitsForItsPartner)
+{
+    const auto picture = [](int type, int picstruct) { return SvacSlice{type, picstruct}.Unit(); };
+    const Bytes sequence = SvacSequence{.progressive = false}.Unit();
+    const Frames frames = ExpectFrames(kStreamSVAC,
+                                       {{{sequence, picture(kSubtypeI, kTop), picture(kSubtypeP, kBottom)}, kSubtypeI},
+                                        {{picture(kSubtypeB, kBottom)}, kSubtypeB, kStatusIncomplete},
+                                        {{picture(kSubtypeP, kTop)}, kSubtypeP, kStatusIncomplete},
+                                        {{picture(kSubtypeB, kTop), picture(kSubtypeP, kWholeFrame)}, kSubtypeB},
+                                        {{sequence, picture(kSubtypeI, kWholeFrame)}, kSubtypeI}},
+                                       {9});
+    EXPECT_THAT(Field(frames, &Frame::height), Each(1088));
+    EXPECT_THAT(Field(frames, &Frame::rate), Each(30));
+}
+
+TEST(RawMPEG2, ABadHeaderMarksOnlyItsFrame)
+{
+    const std::vector<Packet> clip = Mpeg2Clip();
+    Bytes damaged = clip[10].bytes;
+    damaged[7] |= 0x0F; // frame_rate_code
+    const Bytes sequenceEnd{0, 0, 1, 0xB7};
+    ExpectFrames(kStreamMPEG2,
+                 {{{clip[0].bytes}, kSubtypeI},
+                  {{damaged}, kSubtypeI, kStatusBadESHeader},
+                  {{clip[11].bytes, sequenceEnd}, kSubtypeP}},
+                 Slice(clip[1].bytes, 4));
+}
+
+const Bytes kVideoObject{0, 0, 1, 0};
+const Bytes kIVop{0, 0, 1, 0xB6, 0x10, 0x55};
+const Bytes kPVop{0, 0, 1, 0xB6, 0x50, 0x55};
+
+TEST(RawMPEG4, TheRateComesFromTheLayerOrFromUserData)
+{
+    const Bytes vol = Syntax::Mpeg4Vol{}.Unit();
+    const Bytes volWithRate12{0, 0, 1, 0x20, 0x00, 0xCA, 0xFF, 0xFF, 0xFF, 0x67, 0xFF, 0xFF};
+    const auto userData = [](uint8_t rate) { return Bytes{0, 0, 1, 0xB2, 1, 2, 3, 4, 5, 6, rate}; };
+    const std::pair<Bytes, int> cases[] = {
+        {vol, 30},
+        {Concat({vol, userData(50)}), 50},
+        {Concat({vol, userData(255)}), 1},
+        {Concat({vol, userData(101)}), 25},
+        {Concat({vol, userData(0)}), 25},
+        {Concat({vol, ByteWriter().BE32(0x1B2).Text("Encoder 1.0")}), 30},
+        {Concat({volWithRate12, userData(50)}), 12},
+    };
+    for (const auto& [headers, rate] : cases) {
+        const Frames frames =
+            ExpectFrames(kStreamMPEG4Old, {{{kVideoObject, headers, kIVop}, kSubtypeI}, {{kPVop}, kSubtypeP}});
+        EXPECT_THAT(Field(frames, &Frame::rate), Each(rate));
+    }
+}
+
+TEST(RawMPEG4, AGroupHeaderGivesTheTimeOfDay)
+{
+    const Bytes group = Syntax::Writer().U(5, 13).U(6, 45).Flag(true).U(6, 59).U(2, 0).Header(0xB3);
+    const Frame frame = ExpectFrames(kStreamMPEG4, {{{kVideoObject, group, kIVop}, kSubtypeI}}).at(0);
+    EXPECT_EQ(std::tie(frame.hour, frame.minute, frame.second, frame.timestamp), std::make_tuple(13, 45, 59, 0U));
+}
+
+TEST(RawMPEG4, HeadersOfAHundredBytesEndAtTheirOwnPicture)
+{
+    ExpectFrames(kStreamMPEG4, {{{kVideoObject, Bytes(92, 7), kPVop}, kSubtypeP}});
+    ExpectFrames(kStreamMPEG4, {{{kVideoObject, Bytes(93, 7)}, kSubtypeI}, {{kPVop}, kSubtypeP}});
+}
+
+TEST(RawMPEG4, AudioOfAWrongLengthEndsAtTheNextHead)
+{
+    const Bytes samples(40, 0x55);
+    const Bytes cut = Slice(AudioFrame(samples), 0, 30);
+    const Frames frames = ParseStream(
+        Concat({AudioFrame(samples, kEncodePCM8, 9), cut, AudioFrame(samples, kEncodePCM16, 14)}), kStreamMPEG4);
+    ASSERT_THAT(Field(frames, &Frame::valid), ElementsAre(kStatusOk, kStatusBadLength, kStatusOk));
+    EXPECT_EQ(frames[1].data, cut);
+    EXPECT_THAT(Field(frames, &Frame::samplespersec), ElementsAre(48000, 8000, 8000));
+    EXPECT_THAT(Field(frames, &Frame::bitspersample), ElementsAre(8, 16, 16));
+    EXPECT_THAT(Field(frames, &Frame::streamtype), Each(kStreamAudio));
+}
+
+TEST(RawMPEG4, TheLongAudioHeaderIsTrusted)
+{
+    struct Sink : IFrameCallBack {
+        int OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo*) override
+        {
+            bodies.emplace_back(frame.Body().begin(), frame.Body().end());
+            return kOk;
+        }
+        std::vector<Bytes> bodies;
+    } sink;
+    const Bytes samples(40, 0x55);
+    const Bytes stream = Concat({AudioFrame(samples, kEncodeG711A, 2, 16), Bytes(4, 9)});
+    CRawMPEG4StreamEx analyzer;
+    CLogicData view;
+    EXPECT_EQ(FeedAnalyzer(analyzer, view, stream, sink), kOk);
+    EXPECT_THAT(sink.bodies, ElementsAre(samples));
+}
+
+} // namespace
+} // namespace Tovra::Vexil::Testing
