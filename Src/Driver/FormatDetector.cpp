@@ -81,7 +81,7 @@ int CFormatDetector::Probe(CCandidate& candidate, bool firstVisit)
     int type = firstVisit ? m_probes.Count(candidate.Window()) : kStreamUnknown;
     if (type == kStreamUnknown)
         type = m_probes.Confirm(candidate);
-    if (m_probes.Hints() != hints || CFormatProbes::AwaitsNextHead(candidate))
+    if (m_probes.Hints() != hints || m_probes.AwaitsNextHead(candidate))
         m_startCodesToWait = kStartCodesBetweenHeads;
     return type;
 }

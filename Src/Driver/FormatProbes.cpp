@@ -7,6 +7,7 @@
 #include "Tools/ByteOrder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tovra::Vexil {
 namespace {
@@ -312,7 +313,10 @@ bool CFormatProbes::AwaitsNextHead(const CCandidate& candidate)
 {
     // A lone sync byte is no head: every payload is full of them.
     constexpr int kLongestHeader = 72;
-    return candidate.Needed() > kLongestHeader && candidate.Window() >> 24 != kTsSyncByte;
+    if (candidate.Needed() <= kLongestHeader || candidate.Window() >> 24 == kTsSyncByte)
+        return false;
+    // Every unit of an SVAC stream may look like a PES packet. Real packets go on to give hints by their links.
+    return !IsPESStartCode(candidate.Window()) || !std::exchange(m_bPesAwaited, true);
 }
 
 int CFormatProbes::Count(uint32_t window)

@@ -40,7 +40,7 @@ public:
     /// Whether the window begins a container whose payload is another container.
     static bool IsWrapperHead(uint32_t window);
     /// Whether a probe has read a plausible head there and waits for the one that its length leads to.
-    static bool AwaitsNextHead(const CCandidate& candidate);
+    bool AwaitsNextHead(const CCandidate& candidate);
 
     // Both give a stream type or kStreamUnknown.
     /// Counts a window that is recognised by recurring; once for each position.
@@ -75,6 +75,7 @@ private:
     int m_nStarExCount = 0;
     int64_t m_hints = 0;
     std::optional<int64_t> m_firstPsLink; ///< The first unit that led straight to another.
+    bool m_bPesAwaited = false;
     int64_t m_nAdtsCount = 0;
     int64_t m_adtsRunStart = 0;
     int64_t m_adtsRunEnd = 0;

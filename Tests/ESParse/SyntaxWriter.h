@@ -153,7 +153,7 @@ struct SvacSequence {
         bits.U(twoByteHeader ? 8 : 0, 0x55).U(16, 0x1140).UE(0).U(2, 1).UE(0).UE(0);
         bits.UE(widthInMbs - 1).UE(heightInMbs - 1).Flag(progressive).Flag(false).Flag(doubled);
         bits.U(2, 3).U(32, unitsInTick).U(32, timeScale).Flag(true);
-        return bits.Nal({twoByteHeader ? uint8_t{0xDD} : uint8_t{0xDC}});
+        return bits.Nal({twoByteHeader ? uint8_t{0x5D} : uint8_t{0x5C}});
     }
 };
 
@@ -172,7 +172,7 @@ struct SvacSlice {
         if (picstruct != kPictureUnknown)
             FieldFlags(bits, picstruct);
         bits.UE(address).UE(key ? 2 : type == kSubtypeB ? 1 : 0).U(64, kSliceData);
-        return bits.Nal({key ? uint8_t{0xC8} : uint8_t{0xC4}});
+        return bits.Nal({key ? uint8_t{0x48} : uint8_t{0x44}});
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ESParse/StartCode.h"
 #include "ESParse/SyntaxWriter.h"
 #include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
 #include "Support/LogCapture.h"
@@ -51,7 +52,7 @@ Content X265(const std::string& parameters)
 Content Svac()
 {
     const Bytes headers = Concat({SvacSequence{.widthInMbs = 11, .heightInMbs = 9, .timeScale = kClipRate}.Unit(),
-                                  Bytes{0, 0, 0, 1, 0xE0, 0x80}});
+                                  Bytes{0, 0, 0, 1, 0x60, 0x80}});
     std::vector<Packet> packets;
     for (int i = 0; i < kClipFrames; ++i) {
         const int type = i % 10 == 0 ? kSubtypeI : i % 2 == 0 ? kSubtypeB : kSubtypeP;
@@ -247,6 +248,17 @@ TEST(RawSvac, ATopFieldWaitsForItsPartner)
                                        {9});
     EXPECT_THAT(Field(frames, &Frame::height), Each(1088));
     EXPECT_THAT(Field(frames, &Frame::rate), Each(30));
+}
+
+TEST(RawSvac, UnitsThatLookLikePesPacketsAreDetectedWithoutAFlush)
+{
+    constexpr size_t kRepeats = 10;
+    Bytes stream = Concat(std::vector<Bytes>(kRepeats, Svac().bytes));
+    for (const ESUnit unit : ESUnits(stream))
+        stream[unit.pos + kStartCodeSize] |= 0x80;
+    StreamRoad road;
+    EXPECT_EQ(road.Feed(stream, 1400).size(), kRepeats * kClipFrames - 1);
+    EXPECT_EQ(road.StreamType(), kStreamSVAC);
 }
 
 TEST(RawMPEG2, ABadHeaderMarksOnlyItsFrame)
