@@ -52,6 +52,7 @@ int CFileAnalyzer::Open(int streamType, const char* path)
 
     const CVXAutoMutexLock lock(m_mutex);
     m_file = NoThrow([path] { return CreateFileManipulate(path, kOpenRead); }, FilePtr());
+    m_pAnalyzer.reset();
     m_nStreamType = streamType;
     m_state = m_file && m_file->IsOpen() ? State::Open : State::Closed;
     return m_error.Record(m_state == State::Open ? kOk : kErrFileOpen);
@@ -60,7 +61,7 @@ int CFileAnalyzer::Open(int streamType, const char* path)
 int CFileAnalyzer::Start(VX_FRAME_CALLBACK onFrame, VX_FILEINFO_CALLBACK onFileInfo, void* user)
 {
     const CVXAutoMutexLock lock(m_mutex);
-    if (m_state == State::Parsing || m_state == State::Parsed)
+    if (m_state == State::Parsing || m_state == State::Parsed || IsCurrentThread())
         return kErrCreateThread;
     if (const int result = NoThrow([this] { return CreateAnalyzer(); }); result != kOk)
         return m_error.Record(result);
