@@ -5,10 +5,12 @@
 #include "FileAnalzyer/KxavFiles.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
 #include "FileAnalzyer/PS/PSFile.h"
+#include "FileAnalzyer/StarFile.h"
 #include "FileAnalzyer/TS/TSFile.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
 #include "StreamAnalzyer/Company/IfvStream.h"
 #include "StreamAnalzyer/Company/LiyuanStream.h"
+#include "StreamAnalzyer/Company/RaraStream.h"
 #include "StreamAnalzyer/Company/StarStreamEx.h"
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "StreamAnalzyer/MPEG-2/TSStream.h"
@@ -100,10 +102,10 @@ constexpr Format kFormats[] = {
     {kStreamSanli, {"SANLI"}, kParseBoth},
     {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth, Stream<CHikPrivateStream>, File<CHikPrivateFile>},
     {kStreamHikPS, {"HIKPS"}, kParseBoth, Stream<CHikPsStream>, File<CPSFile>},
-    {kStreamStar, {"STAR"}, kParseBoth},
+    {kStreamStar, {"STAR"}, kParseBoth, Stream<CStarStream>, File<CStarFile>},
     {kStreamLiyuan, {"LIYUAN"}, kParseStream, Stream<CLiyuanStream>},
     {kStreamKaer, {"KAER"}, kParseNone, Stream<CKaerStream>, File<CKaerFile>},
-    {kStreamRara, {}, kParseStream},
+    {kStreamRara, {}, kParseStream, Stream<CRaraStream>},
     {kStreamZLAV, {}, kParseBoth, Stream<CZLAVStream>, File<CZLAVFile>},
     {kReservedType151, {}, kParseStream},
     {kStreamStarEx, {}, kParseStream, Stream<CStarStreamEx>},

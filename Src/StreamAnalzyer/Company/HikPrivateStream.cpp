@@ -8,7 +8,6 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr int kWordSize = 4;
-constexpr uint32_t kGroupWord = 0x01000000;
 constexpr uint32_t kStartCode = 1;
 
 /// Counts and rates are stored with this added.
@@ -198,10 +197,7 @@ int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushin
     for (int& blockPos : m_blockPos)
         blockPos -= keep;
     m_nScanPos = pos - keep;
-    const int result = view.Consume(keep);
-    if (result != kOk)
-        OnClear();
-    return result;
+    return view.Consume(keep);
 }
 
 std::optional<int> CHikPrivateStream::FindCandidate(CLogicData& view, int from) const

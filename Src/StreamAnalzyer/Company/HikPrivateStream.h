@@ -10,6 +10,8 @@ namespace Tovra::Vexil {
 /// Hik private recordings: groups of up to six blocks, each block one frame, with media information between groups.
 class CHikPrivateStream : public IStreamAnalzyer {
 public:
+    /// The first four bytes of a group header, as LoadBE32 reads them.
+    static constexpr uint32_t kGroupWord = 0x01000000;
     static constexpr int kMediaInfoSize = 40;
     static constexpr int kGroupHeaderSize = 48;
     static constexpr int kBlockHeaderSize = 20;

@@ -52,7 +52,7 @@ int CStarStreamEx::ParseData(CLogicData& view, IFrameCallBack& sink)
         start.reset();
     }
     const int consumed = view.Consume(start.value_or(from));
-    m_nSearched = start && consumed == kOk ? from - *start : 0;
+    m_nSearched = start ? from - *start : 0;
     return outOfMemory ? kErrOutOfMemory : consumed;
 }
 

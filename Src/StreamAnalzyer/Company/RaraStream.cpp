@@ -1,0 +1,80 @@
+#include "StreamAnalzyer/Company/RaraStream.h"
+
+#include "StreamAnalzyer/Company/HikPrivateStream.h"
+#include "StreamAnalzyer/MPEG-2/HikPsStream.h"
+#include "Tools/ByteOrder.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr int kFlagPos = 4;
+constexpr int kLengthPos = 21;
+constexpr int kHeaderSize = 25;
+constexpr uint8_t kFlagMediaHeader = 1;
+
+constexpr int kMediaSystemPos = 8;
+constexpr uint16_t kSystemPrivate = 1;
+constexpr uint16_t kSystemProgramStream = 2;
+
+int ProbeInnerType(ByteSpan payload)
+{
+    if (payload.size() < CHikPrivateStream::kMediaInfoSize || LoadBE32(payload.data()) != FourCC("IMKH"))
+        return kStreamUnknown;
+    const uint16_t system = LoadLE16(&payload[kMediaSystemPos]);
+    return system == kSystemPrivate         ? kStreamHikPrivate
+           : system == kSystemProgramStream ? kStreamHikPS
+                                            : kStreamUnknown;
+}
+
+std::unique_ptr<IStreamAnalzyer> CreateInner(int streamType)
+{
+    if (streamType == kStreamHikPS)
+        return std::make_unique<CHikPsStream>();
+    return std::make_unique<CHikPrivateStream>();
+}
+
+} // namespace
+
+bool CRaraStream::IsFrameHead(uint32_t window) const
+{
+    return window == FourCC("RARA");
+}
+
+bool CRaraStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    const auto length = view.GetLE32(pos + kLengthPos);
+    if (!length)
+        return false;
+    if (*length > kMaxFrameSize - kHeaderSize) {
+        frame.valid = kStatusBadLength;
+        return true;
+    }
+    frame.SetData(view.GetSpan(pos, kHeaderSize + *length));
+    return frame.framedata != nullptr;
+}
+
+void CRaraStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
+{
+    if (frame.framedatalen < kHeaderSize)
+        return;
+    const uint8_t flag = frame.framedata[kFlagPos];
+    const ByteSpan payload = frame.Data().subspan(kHeaderSize);
+    if (flag == kFlagMediaHeader)
+        m_nInnerType = ProbeInnerType(payload);
+    m_bStarted |= flag != 0;
+    if (!m_bStarted || payload.empty())
+        return;
+
+    if (m_nInnerType == kStreamUnknown) {
+        frame.streamtype = kStreamRara;
+        frame.SetData(payload);
+        frame.SetBody(payload);
+        m_pCallBack->OnFrame(frame, nullptr);
+        return;
+    }
+    if (GetInnerType() != m_nInnerType)
+        OpenInner(CreateInner(m_nInnerType));
+    FeedInner(payload);
+}
+
+} // namespace Tovra::Vexil
