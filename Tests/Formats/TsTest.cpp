@@ -160,17 +160,21 @@ TEST(Ts, PairsMpeg2Fields)
 
 TEST(Ts, PairsH264FieldsUnlessADelimiterPartsThem)
 {
-    // Baseline, 16 by 32, frame_mbs_only_flag 0; then I slices of each field.
+    // Baseline, 16 by 32, frame_mbs_only_flag 0; then an I and a P slice of each field.
     const Bytes sps = {0, 0, 1, 0x67, 66, 0, 30, 0xDA, 0x64, 0x80};
     const Bytes top = Concat({sps, {0, 0, 1, 0x65, 0xB8, 0x5F}});
     const Bytes bottom = {0, 0, 1, 0x41, 0xB8, 0x7F};
+    const Bytes topP = {0, 0, 1, 0x41, 0xE1, 0x7F};
+    const Bytes bottomP = {0, 0, 1, 0x41, 0xE1, 0xFF};
     const Bytes delimited = Concat({{0, 0, 1, 0x09, 0x10}, top});
     TsWriter ts;
-    ts.Tables({kH264}).Pes(kPid, top).Pes(kPid, bottom).Pes(kPid, top).Pes(kPid, delimited).Pes(kPid, bottom);
+    ts.Tables({kH264}).Pes(kPid, top).Pes(kPid, bottom).Pes(kPid, topP).Pes(kPid, bottomP);
+    ts.Pes(kPid, top).Pes(kPid, delimited).Pes(kPid, bottom);
 
     const Frames frames = ParseEveryWay(ts.Get());
-    EXPECT_EQ(Bodies(frames), (std::vector{Concat({top, bottom}), top, Concat({delimited, bottom})}));
-    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 11, 0));
+    EXPECT_EQ(Bodies(frames),
+              (std::vector{Concat({top, bottom}), Concat({topP, bottomP}), top, Concat({delimited, bottom})}));
+    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, 11, 0));
 }
 
 TEST(Ts, FindsItsPacketsAgain)

@@ -2,16 +2,12 @@
 
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
-#include "ESParse/MPEG2ESParser.h"
 #include "ESParse/SvacESParser.h"
-#include "StreamAnalzyer/MPEG-2/FieldPictures.h"
+#include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
-
-/// What a payload begins.
-enum class Boundary { None, Picture, Sequence };
 
 Boundary FindH264Boundary(ByteSpan payload)
 {
@@ -21,17 +17,6 @@ Boundary FindH264Boundary(ByteSpan payload)
             return Boundary::Sequence;
         if (H264::IsSlice(nalType))
             return IsFirstSlice(unit.rest) ? Boundary::Picture : Boundary::None;
-    }
-    return Boundary::None;
-}
-
-Boundary FindMPEG2Boundary(ByteSpan payload)
-{
-    for (const ESUnit unit : ESUnits(payload)) {
-        if (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures)
-            return Boundary::Sequence;
-        if (unit.code == MPEG2::kPicture)
-            return Boundary::Picture;
     }
     return Boundary::None;
 }
@@ -64,14 +49,6 @@ Boundary FindBoundary(CESParser& parser, ByteSpan payload)
     default:
         return parser.IsFrameStart(payload) ? Boundary::Picture : Boundary::None;
     }
-}
-
-bool HoldsPicture(CESParser& parser, ByteSpan bytes)
-{
-    // The MPEG-2 parser is content with a sequence header, which some recorders send in a packet of its own.
-    if (parser.GetEncodeType() == kEncodeMPEG2)
-        return AnyUnit(bytes, [](const ESUnit& unit) { return unit.code == MPEG2::kPicture; });
-    return parser.HasPicture(bytes);
 }
 
 } // namespace

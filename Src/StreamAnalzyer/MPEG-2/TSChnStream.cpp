@@ -4,8 +4,8 @@
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "ESParse/H265ESParser.h"
-#include "ESParse/MPEG2ESParser.h"
 #include "ESParse/MPEG4ESParser.h"
+#include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
 
 #include <utility>
@@ -20,47 +20,43 @@ constexpr int kDefaultBitsPerSample = 16;
 constexpr int kDefaultBitsPerSecond = 16000;
 constexpr int kLastAdtsIndex = 11;
 
-/// What the front of a PES payload is to the picture before it.
-enum class Opening {
-    Continuation,
-    Picture, ///< A new picture, which may be the second field.
-    Headers  ///< What stands only before a new frame.
-};
-
-Opening OpeningOfUnit(int encodeType, const ESUnit& unit)
-{
-    const auto pick = [](bool headers, bool picture) {
-        return headers ? Opening::Headers : picture ? Opening::Picture : Opening::Continuation;
-    };
-    const uint8_t code = unit.code;
-    switch (encodeType) {
-    case kEncodeH264:
-        return pick(H264::LeadsAccessUnit(H264::NalType(code)),
-                    H264::IsSlice(H264::NalType(code)) && IsFirstSlice(unit.rest));
-    case kEncodeH265:
-        return pick(H265::NalType(code) == H265::kNalDelimiter, H265::BeginsFrame(unit));
-    case kEncodeMPEG2:
-        return pick(code == MPEG2::kSequenceHeader || code == MPEG2::kGroupOfPictures, code == MPEG2::kPicture);
-    case kEncodeMPEG4:
-        return pick(code == MPEG4::kVisualObjectSequence, code == MPEG4::kVop);
-    default:
-        return Opening::Continuation;
-    }
-}
-
-/// `front` is what fits into one packet; the picture itself may begin later than that, behind long headers.
-Opening ReadOpening(int encodeType, ByteSpan front)
+Boundary FindH264Boundary(ByteSpan front)
 {
     for (const ESUnit unit : ESUnits(front)) {
-        if (const Opening opening = OpeningOfUnit(encodeType, unit); opening != Opening::Continuation)
-            return opening;
+        const int nalType = H264::NalType(unit.code);
+        if (H264::LeadsAccessUnit(nalType))
+            return Boundary::Sequence;
+        if (H264::IsSlice(nalType) && IsFirstSlice(unit.rest))
+            return Boundary::Picture;
     }
-    return Opening::Continuation;
+    return Boundary::None;
 }
 
-constexpr bool IsField(int picstruct)
+bool BeginsH265Picture(const ESUnit& unit)
 {
-    return picstruct == kPictureTopField || picstruct == kPictureBottomField;
+    return H265::NalType(unit.code) == H265::kNalDelimiter || H265::BeginsFrame(unit);
+}
+
+bool BeginsMPEG4Picture(const ESUnit& unit)
+{
+    return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
+}
+
+/// `front` is the part of a PES payload that its first packet holds, which may be nothing but the picture's headers.
+Boundary FindBoundary(int encodeType, ByteSpan front)
+{
+    switch (encodeType) {
+    case kEncodeH264:
+        return FindH264Boundary(front);
+    case kEncodeMPEG2:
+        return FindMPEG2Boundary(front);
+    case kEncodeH265:
+        return AnyUnit(front, BeginsH265Picture) ? Boundary::Picture : Boundary::None;
+    case kEncodeMPEG4:
+        return AnyUnit(front, BeginsMPEG4Picture) ? Boundary::Picture : Boundary::None;
+    default:
+        return Boundary::None;
+    }
 }
 
 } // namespace
@@ -116,10 +112,10 @@ void CTsChnStream::StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date)
     if (m_kind.frameType == kFrameAudio) {
         FlushFrame(date);
     } else {
-        const Opening opening = ReadOpening(m_kind.encodeType, front);
-        if (opening == Opening::Continuation)
+        const Boundary boundary = FindBoundary(m_kind.encodeType, front);
+        if (boundary == Boundary::None)
             return;
-        BuildVideoFrame(date, opening == Opening::Headers);
+        BuildVideoFrame(date, boundary == Boundary::Sequence);
     }
     // A second field often comes without a time stamp.
     if (pts != 0 || m_frameBuffer.IsEmpty())
@@ -185,11 +181,11 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
 void CTsChnStream::BuildVideoFrame(const TimeInfo& date, bool headersFollow)
 {
     const ByteSpan fresh = m_frameBuffer.Bytes().subspan(std::exchange(m_nExamined, m_frameBuffer.GetLength()));
-    if (!m_bFieldWaits && !m_pESParser->HasPicture(fresh))
+    if (!m_bFieldWaits && !HoldsPicture(*m_pESParser, fresh))
         return;
 
     FrameInfo frame = DescribeVideo(date);
-    if (IsField(frame.picstruct)) {
+    if (IsSingleField(frame.picstruct)) {
         // A field has one chance to meet its partner.
         if (!headersFollow && !std::exchange(m_bFieldWaits, true))
             return;
@@ -211,8 +207,7 @@ FrameInfo CTsChnStream::DescribeVideo(const TimeInfo& date)
         m_pESParser->Parse(frame.Body(), frame);
         frame.framesubtype = m_pESParser->GetFrameType(frame.Body());
         frame.encodetype = m_kind.encodeType;
-        if (m_kind.encodeType == kEncodeMPEG2 && IsField(frame.picstruct))
-            frame.picstruct = CMPEG2ESParser::GetPicStruct(frame.Body());
+        frame.picstruct = GetPictureStructure(*m_pESParser, frame.Body(), frame.picstruct);
     }
     return frame;
 }

@@ -1,10 +1,23 @@
 #pragma once
 
-// Interlaced video may be coded as field pictures, two of which make one frame.
+// The pictures in PES payloads, for program and transport streams. Interlaced video may be coded as field pictures,
+// two of which make one frame.
 
 #include "ESParse/ESParser.h"
 
 namespace Tovra::Vexil {
+
+/// What a payload begins.
+enum class Boundary {
+    None,
+    Picture, ///< A new picture, which may be a second field.
+    Sequence ///< Headers that stand only before a new frame.
+};
+
+Boundary FindMPEG2Boundary(ByteSpan payload);
+
+/// Whether the bytes are more than headers.
+bool HoldsPicture(CESParser& parser, ByteSpan bytes);
 
 constexpr bool IsSingleField(int picstruct)
 {

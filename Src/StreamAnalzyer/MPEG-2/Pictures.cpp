@@ -1,4 +1,4 @@
-#include "StreamAnalzyer/MPEG-2/FieldPictures.h"
+#include "StreamAnalzyer/MPEG-2/Pictures.h"
 
 #include "ESParse/H264ESParser.h"
 #include "ESParse/MPEG2ESParser.h"
@@ -19,6 +19,25 @@ int GetH264Structure(const CH264ESParser& parser, ByteSpan data)
 }
 
 } // namespace
+
+Boundary FindMPEG2Boundary(ByteSpan payload)
+{
+    for (const ESUnit unit : ESUnits(payload)) {
+        if (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures)
+            return Boundary::Sequence;
+        if (unit.code == MPEG2::kPicture)
+            return Boundary::Picture;
+    }
+    return Boundary::None;
+}
+
+bool HoldsPicture(CESParser& parser, ByteSpan bytes)
+{
+    // The MPEG-2 parser is content with a sequence header, which some recorders send in a packet of its own.
+    if (parser.GetEncodeType() == kEncodeMPEG2)
+        return AnyUnit(bytes, [](const ESUnit& unit) { return unit.code == MPEG2::kPicture; });
+    return parser.HasPicture(bytes);
+}
 
 int GetPictureStructure(CESParser& parser, ByteSpan data, int parsed)
 {
