@@ -26,8 +26,11 @@ size_t GrownCapacity(size_t capacity, size_t needed)
         capacity = kFirstCapacity;
     while (capacity < needed && capacity <= kDoublingLimit)
         capacity *= 2;
-    if (capacity < needed)
-        capacity += (needed - capacity + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    if (capacity < needed) {
+        // A share of the size keeps the cost of growing linear where realloc has to copy.
+        const size_t missing = std::max(needed - capacity, capacity / 4);
+        capacity += (missing + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+    }
     return std::min<size_t>(capacity, UINT32_MAX);
 }
 
@@ -72,7 +75,6 @@ int CByteBuffer::Grow(size_t capacity, bool keepOld)
         }
         m_data = std::move(block);
     } else {
-        // Large blocks grow in small steps, which realloc takes without copying.
         uint8_t* old = m_data.release();
         auto* block = static_cast<uint8_t*>(std::realloc(old, capacity));
         m_data.reset(block ? block : old);
