@@ -268,22 +268,23 @@ TEST(Ts, FileFrameDataIsTheTablesAndTheFramesOwnPackets)
     EXPECT_THAT(Bodies(ParseEveryWay(ts.Get())), ElementsAre(Bytes{1, 3}, Bytes{4}, Bytes{2}));
 }
 
-TEST(Ts, ALargeFrameComesWholeAndAnEndlessOneIsDropped)
+TEST(Ts, AFrameAbove5MiBComesWhole)
 {
-    const Bytes mebibyte = TsWriter().Packets(kPid, false, Bytes(184 * 5700, 1)).Get();
-    for (const size_t count : {6, 21}) {
-        std::vector<Bytes> parts(count, mebibyte);
-        parts.insert(parts.begin(), TsWriter().Tables({kG711}).Pes(kPid, {1}).Get());
-        parts.push_back(TsWriter().Pes(kPid, {2}).Get());
-        const Bytes bytes = Concat(parts);
+    const Bytes body(5'300'000, 1);
+    const Bytes bytes = TsWriter().Tables({kG711}).Pes(kPid, body).Get();
+    EXPECT_TRUE(ParseStream(bytes, VX_STREAM_TS, 65536).at(0).body == body);
+    const FileRoad file(bytes, VX_STREAM_TS);
+    EXPECT_TRUE(ReadByIndex(file.Handle(), 0).value().body == body);
+}
 
-        const FileRoad file(bytes, VX_STREAM_TS);
-        const Frames frames = ParseStream(bytes, VX_STREAM_TS, 65536);
-        ASSERT_EQ(frames.size(), count == 6 ? 2U : 1U);
-        EXPECT_EQ(frames[0].body.size(), count == 6 ? 1 + count * 184 * 5700 : 1);
-        EXPECT_TRUE(Bodies(file.frames) == Bodies(frames));
-        EXPECT_TRUE(ReadByIndex(file.Handle(), 0).value().body == frames[0].body);
-    }
+TEST(Ts, AnEndlessFrameIsDropped)
+{
+    const Bytes mebibyte = TsWriter().Packets(kPid, false, Bytes(1 << 20)).Get();
+    StreamRoad road(VX_STREAM_TS);
+    road.Feed(TsWriter().Tables({kG711}).Pes(kPid, {1}).Get());
+    for (int i = 0; i < 21; ++i)
+        road.Feed(mebibyte);
+    EXPECT_THAT(Bodies(road.Parse(TsWriter().Pes(kPid, {2}).Get())), ElementsAre(Bytes{2}));
 }
 
 TEST(Ts, ASliceTakesItsWholePacketsAlsoBeyond4GiB)
