@@ -1,8 +1,10 @@
 #include "Driver/FormatProbes.h"
 
+#include "AVTool/KxAudio.h"
 #include "StreamAnalzyer/Company/HikPrivateStream.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "StreamAnalzyer/Native/KXAVStream.h"
+#include "StreamAnalzyer/Native/NewStream.h"
 #include "StreamAnalzyer/Native/ZLAVStream.h"
 #include "Tools/ByteOrder.h"
 
@@ -17,14 +19,8 @@ using namespace std::string_view_literals;
 /// No more is kept of a stream that has not been recognised.
 constexpr int64_t kMaxLookahead = 4 * 1024 * 1024;
 
-constexpr uint32_t kStartCodePrefix = 0x000001;
-constexpr uint32_t kLongStartCode = 0x00000001;
 constexpr uint32_t kPackStart = 0x000001BA;
 constexpr uint32_t kSystemHeaderStart = 0x000001BB;
-constexpr uint32_t kKXOldAudio = 0x000001F0;
-constexpr uint32_t kKXOldOther = 0x000001F2;
-constexpr uint32_t kKXOldFirstVideo = 0x000001FA;
-constexpr uint32_t kKXOldLastVideo = 0x000001FD;
 constexpr uint32_t kHuangHeHead = 0x0000010B;
 constexpr uint32_t kHuangHeOtherHead = 0x0000010E;
 constexpr uint32_t kLittleEndianOne = 0x01000000; ///< Begins both a Pu8000 frame and a Hik private group.
@@ -59,26 +55,19 @@ std::optional<uint32_t> WordAfterFrame(CCandidate& at, int lengthPos, int headSi
     return length ? at.BE32(int64_t{headSize} + (*length & lengthMask)) : std::nullopt;
 }
 
-bool IsKXOldVideoHead(uint32_t word)
-{
-    return word >= kKXOldFirstVideo && word <= kKXOldLastVideo;
-}
-
 bool IsKXOldHead(uint32_t word)
 {
-    return word == kKXOldAudio || IsKXOldVideoHead(word);
+    return word == kKxAudioHead || IsNewVideoHead(word);
 }
 
-/// Three generations of recorders share the video head words and differ in the size of the head.
 bool IsKXOldVideoFrame(CCandidate& at)
 {
-    constexpr std::array kEvenHeadSizes{8, 16, 12};
-    constexpr std::array kOddHeadSizes{16, 8, 20};
-    return std::ranges::any_of(at.Window() % 2 == 0 ? kEvenHeadSizes : kOddHeadSizes, [&at](int headSize) {
+    constexpr uint32_t kLengthMask = 0xFFFFFF;
+    return std::ranges::any_of(kNewVariants, [&at](const NewVariant& variant) {
+        const auto headSize = static_cast<int>(variant.HeaderSize(at.Window()));
         const auto payload = at.BE32(headSize);
-        if (!payload || (*payload > kLongStartCode && *payload >> 8 != kStartCodePrefix))
-            return false;
-        return IsKXOldHead(WordAfterFrame(at, headSize < 16 ? 4 : 12, headSize, 0xFFFFFF).value_or(0));
+        return payload && MarksNewPayload(*payload) &&
+               IsKXOldHead(WordAfterFrame(at, variant.LengthPos(at.Window()), headSize, kLengthMask).value_or(0));
     });
 }
 
@@ -87,7 +76,7 @@ bool IsKXOldAudioFrame(CCandidate& at)
 {
     const uint8_t* length = at.At(6, 2);
     return length &&
-           (at.BE32(8 + LoadLE16(length)) == kKXOldAudio || IsKXOldHead(at.BE32(16 + LoadLE16(length)).value_or(0)));
+           (at.BE32(8 + LoadLE16(length)) == kKxAudioHead || IsKXOldHead(at.BE32(16 + LoadLE16(length)).value_or(0)));
 }
 
 bool IsPsUnit(uint32_t word)
@@ -220,7 +209,7 @@ int ConfirmedType(CCandidate& at)
     case FourCC("ZLAV"):
     case FourCC("zlav"):
         return If(CZLAVStream::IsValidKxavHeader(at.At(0, kKxavHeadSize)), kStreamZLAV);
-    case FourCC("KXPT"):
+    case kKxptHead:
         return If(WordAfterFrame(at, 4, 8) == window, kStreamKXOld);
     case FourCC("RARA"):
         return If(WordAfterFrame(at, 21, 25) == window, kStreamRara);
@@ -322,9 +311,9 @@ bool CFormatProbes::AwaitsNextHead(const CCandidate& candidate)
 int CFormatProbes::Count(uint32_t window)
 {
     switch (window) {
-    case FourCC("KXPT"):
+    case kKxptHead:
         return Recur(m_nKXPTCount, 3, kStreamKXOld);
-    case kKXOldOther:
+    case kHbBlockHead:
         return Recur(m_nKXOldF2Count, 6, kStreamKXOld);
     case FourCC("ftyp"):
     case FourCC("moov"):
@@ -378,11 +367,11 @@ int CFormatProbes::Confirm(CCandidate& candidate)
 int CFormatProbes::ConfirmStartCode(CCandidate& candidate)
 {
     const uint32_t window = candidate.Window();
-    if (window == kKXOldOther)
+    if (window == kHbBlockHead)
         return kStreamUnknown;
-    if (window == kKXOldAudio)
+    if (window == kKxAudioHead)
         return IsKXOldAudioFrame(candidate) ? Recur(m_nKXOldF0Count, 12, kStreamKXOld) : kStreamUnknown;
-    if (IsKXOldVideoHead(window) && IsKXOldVideoFrame(candidate))
+    if (IsNewVideoHead(window) && IsKXOldVideoFrame(candidate))
         return kStreamKXOld;
     return ConfirmProgramStream(candidate);
 }

@@ -1,6 +1,7 @@
 #include "Driver/FormatTable.h"
 
 #include "FileAnalzyer/HikPrivateFile.h"
+#include "FileAnalzyer/KXOldFile.h"
 #include "FileAnalzyer/KaerFile.h"
 #include "FileAnalzyer/KxavFiles.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
@@ -114,7 +115,7 @@ constexpr Format kFormats[] = {
     {kStreamMP3, {}, kParseFile},
     {kStreamAAC, {}, kParseFile},
     {kStreamXGZT, {}, kParseStream},
-    {kStreamKXOld, {}, kParseStream},
+    {kStreamKXOld, {}, kParseStream, Stream<CKXOldStream>, File<CKXOldFile>},
 };
 
 const Format& FindFormat(int streamType)

@@ -11,6 +11,8 @@ public:
     int NextVideoFrameSeq() { return static_cast<int>(++m_nVideoSeq); }
     int NextAudioFrameSeq() { return static_cast<int>(++m_nAudioSeq); }
     int NextDataFrameSeq() { return static_cast<int>(++m_nDataSeq); }
+    /// For an analyzer that takes a stream over from another.
+    void SkipAudioFrames(uint32_t count) { m_nAudioSeq += count; }
 
     /// For every video frame, once its elementary stream has been read.
     void FillFrameInfo(FrameInfo& frame)

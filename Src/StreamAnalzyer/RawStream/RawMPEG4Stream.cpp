@@ -52,10 +52,11 @@ void ReadTimeCode(ByteSpan timeCode, FrameInfo& frame)
     frame.second = static_cast<int>(bits.ReadBits(6));
 }
 
-/// Reads the headers in the front of a frame, and gives the position behind the VOP's first byte if it gets that far.
-std::optional<size_t> ReadHeaders(ByteSpan front, FrameInfo& frame)
+} // namespace
+
+std::optional<size_t> ReadMPEG4Headers(ByteSpan front, size_t span, FrameInfo& frame)
 {
-    const ByteSpan searched = front.first(std::min(front.size(), kHeaderSpan));
+    const ByteSpan searched = front.first(std::min(front.size(), span));
     bool rateFromVol = false;
     for (size_t pos = FindStartCode(searched); pos + kStartCodeSize < searched.size();
          pos = FindStartCode(searched, pos)) {
@@ -78,8 +79,6 @@ std::optional<size_t> ReadHeaders(ByteSpan front, FrameInfo& frame)
     return std::nullopt;
 }
 
-} // namespace
-
 bool CRawMPEG4Stream::IsFrameHead(uint32_t window) const
 {
     return std::ranges::find(kHeads, window) != std::end(kHeads);
@@ -97,7 +96,7 @@ bool CRawMPEG4Stream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& fram
         return false;
     const ByteSpan front = view.GetSpan(pos, std::min(available, kHeaderSpan + kLongestHeader));
     const bool hasLayer = m_parser.Parse(front.first(std::min(available, kHeaderSpan)), frame) == 0;
-    const std::optional<size_t> vopEnd = ReadHeaders(front, frame);
+    const std::optional<size_t> vopEnd = ReadMPEG4Headers(front, kHeaderSpan, frame);
 
     std::optional<int> end = FindNextHead(view, pos, static_cast<int>(vopEnd.value_or(kHeaderSpan - kStartCodeSize)));
     if (!end && IsFlushing() && vopEnd)

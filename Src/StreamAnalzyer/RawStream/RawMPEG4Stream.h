@@ -7,6 +7,10 @@
 
 namespace Tovra::Vexil {
 
+/// Reads rate, time of day and picture type from the headers that begin in the first `span` bytes of `front`. Gives the
+/// position behind the VOP's first byte if it gets that far.
+std::optional<size_t> ReadMPEG4Headers(ByteSpan front, size_t span, FrameInfo& frame);
+
 /// Splits MPEG-4 Part 2 video into pictures, and delivers the 00 00 01 F0 audio frames that recorders put between them.
 class CRawMPEG4Stream : public CStreamParseBase {
 public:

@@ -1,0 +1,57 @@
+#include "StreamAnalzyer/Native/KXPTStream.h"
+
+#include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+/// The video object layer begins within so many bytes of a key frame.
+constexpr size_t kLayerSpan = 100;
+
+constexpr int kCifWidth = 352;
+constexpr int kCifHeight = 288;
+
+} // namespace
+
+bool CKXPTStream::IsFrameHead(uint32_t window) const
+{
+    return window == kKxptHead || window == kKxAudioHead;
+}
+
+bool CKXPTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    if (view.GetBE32(pos) == kKxAudioHead)
+        return BuildAudioFrame(view, pos, kKxAudioHeaderSize, kStreamAudio, frame);
+
+    const auto length = view.GetLE32(pos + kHeadWordSize);
+    if (length > uint32_t{kMaxFrameSize - kHeaderSize})
+        frame.valid = kStatusBadLength;
+    else if (!length || !TakeBytes(view, pos, kHeaderSize, *length, frame))
+        return false;
+
+    frame.frametype = kFrameVideo;
+    frame.streamtype = kStreamKXPT;
+    frame.encodetype = kEncodeMPEG4;
+    frame.deinterlace = kDeinterlaceUnknown;
+    frame.frameseq = m_frameHelper.NextVideoFrameSeq();
+    ReadPicture(frame);
+    m_frameHelper.FillFrameInfo(frame);
+    return true;
+}
+
+void CKXPTStream::ReadPicture(FrameInfo& frame)
+{
+    const ByteSpan payload = frame.Body();
+    if (m_parser.GetFrameType(payload) != kSubtypeI) {
+        frame.framesubtype = kSubtypeP;
+        return;
+    }
+    if (m_parser.Parse(payload.first(std::min(payload.size(), kLayerSpan)), frame) < 0) {
+        frame.width = kCifWidth;
+        frame.height = kCifHeight;
+    }
+    ReadMPEG4Headers(payload, payload.size(), frame);
+    frame.framesubtype = kSubtypeI;
+}
+
+} // namespace Tovra::Vexil
