@@ -142,6 +142,7 @@ enum VX_VIDEO_ENCODE_TYPE {
 enum VX_AUDIO_ENCODE_TYPE {
     VX_ENCODE_PCM8 = 7,
     VX_ENCODE_G729 = 8,
+    VX_ENCODE_IMA = 9, /**< IMA ADPCM. */
     VX_ENCODE_G711U_OLD = 10,
     VX_ENCODE_G721 = 11,
     VX_ENCODE_ADPCM = 13,
@@ -168,13 +169,13 @@ enum VX_FRAME_STATUS {
     VX_STATUS_BAD_LENGTH = 2, /**< The frame's own length could not be confirmed. */
     VX_STATUS_BAD_CHECKSUM = 4,
     VX_STATUS_STRAY_TAIL = 5,   /**< A frame tail where a head was expected. */
-    VX_STATUS_BAD_SAMPLE = 6,   /**< An MP4 sample that could not be turned into a frame. */
+    VX_STATUS_BAD_SAMPLE = 6,   /**< An MP4 sample that is empty or too large; it comes without bytes. */
     VX_STATUS_SEQUENCE_GAP = 7, /**< A placeholder without bytes for video frames that never came. */
     VX_STATUS_BAD_WATERMARK = 8,
     VX_STATUS_BAD_ES_HEADER = 9,
     VX_STATUS_INCOMPLETE = 11, /**< A lone field, or a frame that its container marks as doubtful. */
     VX_STATUS_DECRYPT_FAILED = 13,
-    VX_STATUS_OUTSIDE_FILE = 17 /**< An MP4 sample that lies beyond the end of the file. */
+    VX_STATUS_OUTSIDE_FILE = 17 /**< An MP4 sample that is not all in the file; what is missing is zeros. */
 };
 
 /** `picstruct`. */

@@ -1,9 +1,12 @@
 #include "Driver/FormatTable.h"
 
+#include "FileAnalzyer/AAC/AACFile.h"
 #include "FileAnalzyer/HikPrivateFile.h"
 #include "FileAnalzyer/KXOldFile.h"
 #include "FileAnalzyer/KaerFile.h"
 #include "FileAnalzyer/KxavFiles.h"
+#include "FileAnalzyer/MP3/MP3File.h"
+#include "FileAnalzyer/MP4/MP4File.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
 #include "FileAnalzyer/PS/PSFile.h"
 #include "FileAnalzyer/StarFile.h"
@@ -69,7 +72,7 @@ constexpr Format kFormats[] = {
     {kStreamTS, {"TSSTD", "TS"}, kParseBoth, Stream<CTSStream>, File<CTSFile>},
     {kStreamSVC, {"SVC"}, kParseBoth},
     {kStreamAVI, {"AVI"}, kParseBoth},
-    {kStreamMP4, {"3GP", "MOV", "MP4"}, kParseFile},
+    {kStreamMP4, {"3GP", "MOV", "MP4"}, kParseFile, nullptr, File<CMP4File>},
     {kStreamCGI, {"CGI"}, kParseBoth},
     {kStreamWAV, {"WAV"}, kParseBoth},
     {kStreamFLV, {"FLV"}, kParseBoth},
@@ -112,8 +115,8 @@ constexpr Format kFormats[] = {
     {kStreamStarEx, {}, kParseStream, Stream<CStarStreamEx>},
     {kStreamDongYang, {}, kParseStream},
     {kStreamCrearo, {}, kParseStream, Stream<CCrearoStream>},
-    {kStreamMP3, {}, kParseFile},
-    {kStreamAAC, {}, kParseFile},
+    {kStreamMP3, {}, kParseFile, nullptr, File<CMP3File>},
+    {kStreamAAC, {}, kParseFile, nullptr, File<CAACFile>},
     {kStreamXGZT, {}, kParseStream},
     {kStreamKXOld, {}, kParseStream, Stream<CKXOldStream>, File<CKXOldFile>},
 };

@@ -137,6 +137,7 @@ constexpr int kEncodeN264 = VX_ENCODE_N264;
 
 constexpr int kEncodePCM8 = VX_ENCODE_PCM8;
 constexpr int kEncodeG729 = VX_ENCODE_G729;
+constexpr int kEncodeIMA = VX_ENCODE_IMA;
 constexpr int kEncodeG711UOld = VX_ENCODE_G711U_OLD;
 constexpr int kEncodeG721 = VX_ENCODE_G721;
 constexpr int kEncodeADPCM = VX_ENCODE_ADPCM;

@@ -49,7 +49,7 @@ TimeInfo TimeToDate(uint64_t seconds)
     return last->second;
 }
 
-TimeInfo Mp4TimeToDate(uint32_t seconds)
+TimeInfo Mp4TimeToDate(uint64_t seconds)
 {
     return TimeToDate(seconds >= kSecondsFrom1904To1970 ? seconds - kSecondsFrom1904To1970 : seconds);
 }

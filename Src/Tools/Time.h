@@ -11,7 +11,7 @@ namespace Tovra::Vexil {
 TimeInfo TimeToDate(uint64_t seconds);
 
 /// From the time in an MP4 header, which should count from 1904 but from some recorders counts from 1970.
-TimeInfo Mp4TimeToDate(uint32_t seconds);
+TimeInfo Mp4TimeToDate(uint64_t seconds);
 
 /// To seconds since 1970, ignoring `millisecond`; -1 when the date cannot be converted.
 int64_t DateToTime(const TimeInfo& date);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FileAnalzyer/AudioFile.h"
+
+namespace Tovra::Vexil {
+
+/// A file of ADTS frames.
+class CAACFile final : public CAudioFile {
+public:
+    CAACFile() : CAudioFile(kStreamAAC, kEncodeAAC) {}
+
+private:
+    std::optional<int64_t> FindStart(CFileWindow& window) const override;
+    std::optional<FrameHead> ReadFrameHead(ByteSpan bytes) const override;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,341 @@
+#include "FileAnalzyer/MP4/MP4File.h"
+
+#include "AVTool/Adts.h"
+#include "AVTool/MpegAudio.h"
+#include "AVTool/SampleFormat.h"
+#include "ESParse/CodecProbe.h"
+#include "FileAnalzyer/MP4/CodecTables.h"
+#include "Tools/Log.h"
+
+#include <algorithm>
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr int kErrNoFrame = -1;
+constexpr size_t kFrameSizeLimit = 6 * 1024 * 1024;
+
+constexpr size_t kBoxProbeSize = 16 * 1024;
+constexpr size_t kLargeBoxHeaderSize = 16;
+constexpr uint32_t kLargeSizeMark = 1;
+constexpr uint32_t kTopLevelBoxes[] = {FourCC("ftyp"), FourCC("pdin"), FourCC("moof"), FourCC("mfra"), FourCC("mdat"),
+                                       FourCC("free"), FourCC("skip"), FourCC("meta"), FourCC("moov")};
+
+/// How far into a key frame its own SPS is looked for.
+constexpr size_t kSpsSearchSize = 256;
+constexpr uint8_t kNalTypeMask = 0x1F;
+constexpr uint8_t kNalSps = 7;
+
+bool IsPrintable(ByteSpan text)
+{
+    return std::ranges::all_of(text, [](uint8_t letter) { return letter >= ' ' && letter <= '~'; });
+}
+
+bool HasH264CodecInfo(ByteSpan sample)
+{
+    CByteReader units(sample.first(std::min(sample.size(), kSpsSearchSize)));
+    for (uint32_t length = 0; units.ReadBE32(length) && units.Remaining() > 1;) {
+        if (length == 0 || length > INT32_MAX) {
+            VX_LOG(kLogWarning, "AVC NAL has error length! %d\n", static_cast<int>(length));
+            break;
+        }
+        if ((units.Rest().front() & kNalTypeMask) == kNalSps)
+            return true;
+        if (!units.Skip(length))
+            break;
+    }
+    return false;
+}
+
+int MpegAudioEncodeType(ByteSpan frame)
+{
+    const std::optional<MpegAudioHeader> header = ReadMpegAudioHeader(frame);
+    if (header && header->layer == 3)
+        return kEncodeMP3;
+    return header && header->layer == 2 ? kEncodeMP2 : kEncodeUnknown;
+}
+
+} // namespace
+
+int CMP4File::ParseFile(const FilePtr& file, IIndexCallBack& sink)
+{
+    if (!BeginParse(file))
+        return kErrFileOpen;
+    m_fileSize = file->GetFileSize();
+
+    int result = ReadMovie(*file, sink);
+    if (result == kOk)
+        result = CallBackFrameList(sink);
+    m_parseCopies = {};
+    SetProcess(kProgressDone);
+    return result;
+}
+
+int CMP4File::ReadMovie(IFileManipulate& file, IIndexCallBack& sink)
+{
+    CFileWindow window(file, kBoxProbeSize);
+    const std::optional<int64_t> offset = FindMoov(window);
+    if (!offset) {
+        VX_LOG(kLogError, "No Moov Found \n");
+        return window.GetError() != kOk ? window.GetError() : kErrBadFormat;
+    }
+    const int result = ParseMoov(*offset, sink);
+    if (result != kOk)
+        VX_LOG(kLogError, "ParseMoov Failed \n");
+    return result;
+}
+
+std::optional<int64_t> CMP4File::FindMoov(CFileWindow& window) const
+{
+    for (int64_t offset = 0; offset < m_fileSize && !IsStopped();) {
+        const ByteSpan bytes = window.At(offset, kLargeBoxHeaderSize);
+        const std::optional<Box> box = ReadBox(bytes);
+        if (!box)
+            break;
+        if (box->type == FourCC("moov"))
+            return offset;
+
+        const bool large = box->size == kLargeSizeMark && bytes.size() >= kLargeBoxHeaderSize;
+        const uint64_t size = large ? LoadBE64(box->behind.data()) : box->size;
+        const bool endsInFile = size != 0 && size <= static_cast<uint64_t>(m_fileSize - offset);
+        // An interrupted recording: all that follows is media data, and the moov box was never written.
+        if (box->type == FourCC("mdat") && !endsInFile)
+            break;
+        const bool wellFormed = endsInFile && size >= (large ? kLargeBoxHeaderSize : kBoxHeaderSize) &&
+                                IsPrintable(bytes.subspan(kBoxTypeOffset, sizeof box->type));
+        offset = wellFormed ? offset + static_cast<int64_t>(size) : FindTopLevelBox(window, offset + 1);
+    }
+    return std::nullopt;
+}
+
+/// Searches for a box of a known type; without one the answer is the end of the file.
+int64_t CMP4File::FindTopLevelBox(CFileWindow& window, int64_t from) const
+{
+    for (int64_t offset = from; !IsStopped(); ++offset) {
+        const ByteSpan header = window.At(offset, kBoxHeaderSize);
+        if (header.size() < kBoxHeaderSize)
+            break;
+        if (std::ranges::count(kTopLevelBoxes, LoadBE32(&header[kBoxTypeOffset])) != 0)
+            return offset;
+    }
+    return m_fileSize;
+}
+
+int CMP4File::ParseMoov(int64_t offset, IIndexCallBack& sink)
+{
+    uint8_t sizeField[sizeof(uint32_t)];
+    if (const int result = ReadAt(offset, sizeField); result != kOk)
+        return result;
+    const uint32_t size = LoadBE32(sizeField);
+    if (size > m_fileSize - offset)
+        return kErrBadFormat;
+
+    CByteBuffer moov;
+    if (moov.Resize(size) != kOk)
+        return kErrOutOfMemory;
+    if (const int result = ReadAt(offset, moov.WritableBytes()); result != kOk)
+        return result;
+    if (!m_moov.Init(std::move(moov), m_fileSize))
+        return kErrBadFormat;
+
+    FileInfo info = m_moov.GetFileInfo();
+    if (info.framecount == 0)
+        return kOk;
+    if (info.maxframesize == 0 || info.maxframesize >= m_fileSize)
+        return kErrBadFormat;
+    if (const int result = m_moov.AllocateFrameTable(); result != kOk)
+        return result;
+    info.filelength = static_cast<uint32_t>(m_fileSize);
+    m_frameCount = info.framecount;
+    sink.OnFileInfo(info);
+    return kOk;
+}
+
+int CMP4File::CallBackFrameList(IIndexCallBack& sink)
+{
+    const uint32_t frameCount = m_frameCount;
+    bool refusedSample = false;
+    for (uint32_t i = 0; i < frameCount && !IsStopped(); ++i) {
+        std::optional<FileIndexInfo> entry = m_moov.GetNextFrame();
+        if (!entry) {
+            VX_LOG(kLogWarning, "FrameCount not correctly! expect %d, actually %d", static_cast<int>(frameCount),
+                   static_cast<int>(i + 1));
+            break;
+        }
+        const uint32_t sampleSize = entry->frame.framedatalen;
+        if (const int result = CompleteFrame(*entry); result != kOk)
+            return result;
+        refusedSample |= entry->frame.valid == kStatusBadSample;
+
+        m_moov.AddFrame(*entry, sampleSize);
+        if (sink.OnIndex(entry->index, entry->frame, nullptr) < 0)
+            m_deliverData = false;
+        SetProcess(static_cast<uint32_t>(uint64_t{i} * kProgressDone / frameCount));
+    }
+    // Callers know a sample that fits no buffer by this result.
+    return refusedSample ? kErrOutOfMemory : kOk;
+}
+
+uint32_t CMP4File::JudgeSample(const FileIndexInfo& entry) const
+{
+    const size_t size = entry.frame.framedatalen;
+    const size_t room = GetPrefixRoom(entry.frame);
+    const bool beyondAdts = entry.frame.frametype == kFrameAudio && room != 0 && size > kMaxAdtsPayload;
+    if (size == 0 || size >= kFrameSizeLimit || room + size > kFrameSizeLimit || beyondAdts)
+        return kStatusBadSample;
+    return CountPresentBytes(entry.index.fileoffset, size) == size ? kStatusOk : kStatusOutsideFile;
+}
+
+/// Adds the status, the bytes, and what only the bytes can tell.
+int CMP4File::CompleteFrame(FileIndexInfo& entry)
+{
+    FrameInfo& frame = entry.frame;
+    frame.valid = JudgeSample(entry);
+    const bool video = frame.frametype == kFrameVideo;
+    const bool hasSize = frame.width != 0 && frame.height != 0;
+    m_parseCopies.FreeAll();
+    if (video && hasSize && !m_deliverData && frame.valid != kStatusBadSample)
+        return MeasureFrame(entry.index, frame);
+    if (const int result = LoadFrame(entry.index, frame, m_parseCopies); result != kOk)
+        return result;
+
+    if (frame.encodetype == kEncodeMpegAudio && !video)
+        frame.encodetype = MpegAudioEncodeType(frame.Body());
+    const bool parsable = frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeMPEG4;
+    if (video && !hasSize && parsable && frame.valid == kStatusOk) {
+        if (!m_esParser)
+            m_esParser = CreateESParser(frame.encodetype);
+        m_esParser->Parse(frame.Body(), frame);
+    }
+    return kOk;
+}
+
+int CMP4File::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)
+{
+    if (frame.valid == kStatusBadSample) {
+        frame.SetData({});
+        frame.SetBody({});
+        return kOk;
+    }
+    // The sample is read straight to its place behind the longest prefix that it may need.
+    const size_t room = GetPrefixRoom(frame);
+    uint8_t* block = copies.Add(room + frame.framedatalen);
+    if (!block)
+        return kErrOutOfMemory;
+    const std::span<uint8_t> sample(block + room, frame.framedatalen);
+    if (const int result = ReadSample(index.fileoffset, sample); result != kOk)
+        return result;
+
+    std::optional<AdtsHeaderBytes> adtsHeader;
+    ByteSpan prefix;
+    if (frame.frametype == kFrameVideo) {
+        prefix = GetVideoPrefix(frame, sample);
+        if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeH265)
+            AvccToAnnexB(sample);
+    } else if ((adtsHeader = BuildAdtsHeader(m_moov.GetCodecInfo(kFrameAudio), sample.size()))) {
+        prefix = *adtsHeader;
+    }
+    uint8_t* start = sample.data() - prefix.size();
+    std::ranges::copy(prefix, start);
+    frame.SetData({start, prefix.size() + sample.size()});
+    frame.SetBody(frame.Data());
+    return kOk;
+}
+
+/// Gives a video frame the lengths that it would have with its bytes.
+int CMP4File::MeasureFrame(const IndexInfo& index, FrameInfo& frame)
+{
+    const size_t room = GetPrefixRoom(frame);
+    if (room == 0)
+        return kOk;
+    const size_t length = std::min<size_t>(std::max(room, kSpsSearchSize), frame.framedatalen);
+    uint8_t* start = m_parseCopies.Add(length);
+    if (!start)
+        return kErrOutOfMemory;
+    if (const int result = ReadSample(index.fileoffset, {start, length}); result != kOk)
+        return result;
+    frame.framedatalen += static_cast<uint32_t>(GetVideoPrefix(frame, {start, length}).size());
+    frame.framebodylen = frame.framedatalen;
+    return kOk;
+}
+
+/// What lies outside the file reads as zeros.
+int CMP4File::ReadSample(int64_t offset, std::span<uint8_t> bytes)
+{
+    const size_t present = CountPresentBytes(offset, bytes.size());
+    std::ranges::fill(bytes.subspan(present), 0);
+    return present != 0 ? ReadAt(offset, bytes.first(present)) : kOk;
+}
+
+size_t CMP4File::CountPresentBytes(int64_t offset, size_t length) const
+{
+    return offset >= 0 && offset < m_fileSize ? std::min<uint64_t>(length, m_fileSize - offset) : 0;
+}
+
+size_t CMP4File::GetPrefixRoom(const FrameInfo& frame) const
+{
+    const ByteSpan config = m_moov.GetCodecInfo(frame.frametype);
+    if (frame.frametype == kFrameAudio)
+        return config.empty() ? 0 : kAdtsHeaderSize;
+    return frame.framesubtype == kSubtypeI ? config.size() : 0;
+}
+
+/// The codec configuration, for a key frame that does not bring its own.
+ByteSpan CMP4File::GetVideoPrefix(const FrameInfo& frame, ByteSpan sample) const
+{
+    if (GetPrefixRoom(frame) == 0)
+        return {};
+    const ByteSpan config = m_moov.GetCodecInfo(kFrameVideo);
+    if (frame.encodetype == kEncodeH264 && HasH264CodecInfo(sample))
+        return {};
+    if (frame.encodetype == kEncodeMPEG4 && sample.size() >= config.size() &&
+        std::ranges::equal(sample.first(config.size()), config))
+        return {};
+    return config;
+}
+
+int CMP4File::FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo*) const
+{
+    if (n < 0 || n >= m_moov.GetDeliveredCount()) {
+        VX_LOG(kLogWarning, "Index Invailed %d \n", static_cast<int>(n));
+        return kErrNoFrame;
+    }
+    const FileIndexInfo entry = m_moov.GetFrameByIndex(static_cast<uint32_t>(n));
+    index = entry.index;
+    frame = entry.frame;
+    return kOk;
+}
+
+int CMP4File::GetOneIndex(int n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext)
+{
+    return CIndexedFile::GetOneIndex(n, index, frame, ext) == kOk ? kOk : kErrListEmpty;
+}
+
+int CMP4File::GetIndexCount(int mask, int& count) const
+{
+    if (mask != kMaskAll)
+        return GetAllIndex(mask, nullptr, nullptr, INT32_MAX, count);
+    count = static_cast<int>(std::min<uint32_t>(m_frameCount, INT32_MAX));
+    return kOk;
+}
+
+int CMP4File::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const
+{
+    const uint32_t delivered = m_moov.GetDeliveredCount();
+    const uint32_t end = mask == kMaskAll ? m_frameCount.load() : delivered;
+    count = 0;
+    for (uint32_t i = 0; i < end && count < n; ++i) {
+        FileIndexInfo entry = i < delivered ? m_moov.GetFrameByIndex(i) : FileIndexInfo{};
+        entry.index.fileindex = i;
+        if (!MatchMask(entry.frame, mask))
+            continue;
+        if (frames)
+            frames[count] = entry.frame;
+        if (indexes)
+            indexes[count] = entry.index;
+        ++count;
+    }
+    return kOk;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "FileAnalzyer/MP4/MoovBox.h"
+#include "Pipeline/IndexedFile.h"
+#include "Tools/FileWindow.h"
+
+namespace Tovra::Vexil {
+
+/// An MP4, MOV or 3GP file that is not fragmented. Its samples are made ready for a decoder: NAL units get start
+/// codes, key frames the codec configuration, AAC frames an ADTS header. The index is the movie's frame table.
+class CMP4File final : public CIndexedFile {
+public:
+    int ParseFile(const FilePtr& file, IIndexCallBack& sink) override;
+    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
+    int GetOneIndex(int n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) override;
+    /// kMaskAll takes in the frames that are announced but not yet delivered; their records are blank.
+    int GetIndexCount(int mask, int& count) const override;
+    int GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const override;
+
+private:
+    int FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const override;
+    int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
+
+    int ReadMovie(IFileManipulate& file, IIndexCallBack& sink);
+    std::optional<int64_t> FindMoov(CFileWindow& window) const;
+    int64_t FindTopLevelBox(CFileWindow& window, int64_t from) const;
+    int ParseMoov(int64_t offset, IIndexCallBack& sink);
+
+    int CallBackFrameList(IIndexCallBack& sink);
+    uint32_t JudgeSample(const FileIndexInfo& entry) const;
+    int CompleteFrame(FileIndexInfo& entry);
+    int MeasureFrame(const IndexInfo& index, FrameInfo& frame);
+    int ReadSample(int64_t offset, std::span<uint8_t> bytes);
+    size_t CountPresentBytes(int64_t offset, size_t length) const;
+    size_t GetPrefixRoom(const FrameInfo& frame) const;
+    ByteSpan GetVideoPrefix(const FrameInfo& frame, ByteSpan sample) const;
+
+    int64_t m_fileSize = 0;
+    CMoovBox m_moov;
+    std::atomic<uint32_t> m_frameCount{0};
+
+    bool m_deliverData = true; ///< Until the sink answers a negative value.
+    CBlockList m_parseCopies;
+    std::unique_ptr<CESParser> m_esParser;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "FileAnalzyer/MP4/TrackBox.h"
+#include "Tools/ByteBuffer.h"
+
+#include <atomic>
+
+namespace Tovra::Vexil {
+
+/// A movie: its first video track, its first audio track, and the table of the frames that were delivered. One thread
+/// reads the box and walks the frames; the table only grows, so others may look into it without a lock.
+class CMoovBox {
+public:
+    /// Takes over the bytes of a moov box. False when it has no header or no track box.
+    [[nodiscard]] bool Init(CByteBuffer moov, uint64_t fileSize);
+    /// Without `filelength`.
+    FileInfo GetFileInfo() const;
+    /// Only for the type of a frame that the movie has given.
+    ByteSpan GetCodecInfo(int frameType) const { return GetTrack(frameType)->GetCodecData(); }
+
+    /// Comes before the walk.
+    [[nodiscard]] int AllocateFrameTable();
+    /// The frame with the earliest decode time, video before audio; empty when the tracks have none left.
+    std::optional<FileIndexInfo> GetNextFrame();
+    /// Enters the frame that GetNextFrame gave last, with what its bytes have told since.
+    void AddFrame(const FileIndexInfo& entry, uint32_t sampleSize);
+
+    uint32_t GetDeliveredCount() const { return m_deliveredCount.load(std::memory_order_acquire); }
+    /// `n` is below GetDeliveredCount. The lengths are those of the bare sample.
+    FileIndexInfo GetFrameByIndex(uint32_t n) const;
+
+private:
+    /// What a frame has of its own, at a seventh of the size of its records.
+    struct mp4index {
+        int64_t offset;
+        uint32_t size;
+        uint32_t timestamp;
+        int32_t frameseq;
+        int32_t rate;
+        int32_t width, height;
+        uint8_t frametype;
+        int8_t framesubtype;
+        uint8_t encodetype;
+        uint8_t picstruct;
+        uint8_t valid;
+    };
+
+    std::optional<uint32_t> ParseMvhd(const Box& mvhd);
+    void ParseTracks(const Box& firstTrak, uint32_t limit, uint64_t fileSize);
+    const std::optional<CTrackBox>& GetTrack(int frameType) const;
+
+    CByteBuffer m_moovData;
+    MediaTimes m_mvhd;
+    std::optional<CTrackBox> m_videoTrack;
+    std::optional<CTrackBox> m_audioTrack;
+    std::unique_ptr<mp4index[]> m_frameTable;
+    std::atomic<uint32_t> m_deliveredCount{0};
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,209 @@
+#include "FileAnalzyer/MP4/StsdBox.h"
+
+#include "AVTool/Adts.h"
+#include "AVTool/SampleFormat.h"
+#include "FileAnalzyer/MP4/CodecTables.h"
+#include "Tools/Log.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr size_t kEntryCountSize = 4;
+
+// VisualSampleEntry and AudioSampleEntry of ISO/IEC 14496-12 12.1.3 and 12.2.3, from their size field.
+constexpr size_t kVisualEntrySize = 86;
+constexpr size_t kWidthOffset = 32;
+constexpr size_t kHeightOffset = 34;
+constexpr size_t kAudioEntrySize = 36;
+constexpr size_t kChannelCountOffset = 24;
+constexpr size_t kSampleSizeOffset = 26;
+constexpr size_t kSampleRateOffset = 32; ///< The integer half of a 16.16 value.
+
+// The descriptors of ISO/IEC 14496-1 7.2.6.
+constexpr uint8_t kEsDescrTag = 3;
+constexpr uint8_t kDecoderConfigDescrTag = 4;
+constexpr uint8_t kDecSpecificInfoTag = 5;
+constexpr size_t kEsIdSize = 2;
+constexpr size_t kEsFlagsSize = 1;
+constexpr size_t kStreamTypeToBitratesSize = 12;
+/// The sizes below which these two cannot hold a DecoderSpecificInfo.
+constexpr uint32_t kMinEsDescrSize = 20;
+constexpr uint32_t kMinDecoderConfigSize = 15;
+
+// The fixed parts of the configuration records of ISO/IEC 14496-15 5.3.3.1 and 8.3.3.1.
+constexpr size_t kAvcRecordHeadSize = 5;
+constexpr uint8_t kSpsCountMask = 0x1F;
+constexpr size_t kHevcRecordHeadSize = 22;
+
+struct EsdsInfo {
+    uint8_t objectType = 0;
+    ByteSpan decoderSpecificInfo;
+};
+
+uint32_t ReadDescriptorLength(CByteReader& reader)
+{
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t byte = reader.GetUInt8();
+        length = length << 7 | (byte & 0x7F);
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    return length;
+}
+
+/// Reads as far as the descriptors are as expected.
+EsdsInfo GetESDSInfo(const Box& box)
+{
+    EsdsInfo esds;
+    CByteReader reader(box.behind);
+    if (!reader.Skip(kVersionAndFlagsSize))
+        return esds;
+    const bool entered = reader.GetUInt8() == kEsDescrTag
+                             ? ReadDescriptorLength(reader) >= kMinEsDescrSize && reader.Skip(kEsIdSize + kEsFlagsSize)
+                             : reader.Skip(kEsIdSize);
+    if (!entered || reader.GetUInt8() != kDecoderConfigDescrTag)
+        return esds;
+
+    const uint32_t configSize = ReadDescriptorLength(reader);
+    esds.objectType = reader.GetUInt8();
+    if (configSize >= kMinDecoderConfigSize && reader.Skip(kStreamTypeToBitratesSize) &&
+        reader.GetUInt8() == kDecSpecificInfoTag)
+        esds.decoderSpecificInfo = reader.TakeSpan(ReadDescriptorLength(reader)).value_or(ByteSpan());
+    return esds;
+}
+
+/// By its bytes, as QuickTime lengthens its entries and wraps the configuration in a further box.
+std::optional<Box> FindConfigBox(uint32_t type, ByteSpan bytes)
+{
+    const std::optional<size_t> offset = FindFourcc(type, bytes);
+    return offset ? ReadBox(bytes.subspan(*offset)) : std::nullopt;
+}
+
+void LogShortRecord(const char* recordName, const Box& box)
+{
+    VX_LOG(kLogError, "Get%sInfo Param Error %p, %d \n", recordName, static_cast<const void*>(box.behind.data()),
+           static_cast<int>(kBoxHeaderSize + box.behind.size()));
+}
+
+} // namespace
+
+void CStsdBox::Parse(const Box& box, TrackKind kind)
+{
+    CByteReader reader(box.Body());
+    if (box.IsCut() || !reader.Skip(kVersionAndFlagsSize + kEntryCountSize))
+        return;
+    if (kind == TrackKind::kVideo)
+        ParseVisualEntry(reader);
+    else if (kind == TrackKind::kAudio)
+        ParseAudioEntry(reader);
+}
+
+void CStsdBox::ParseVisualEntry(CByteReader reader)
+{
+    const uint8_t* entry = reader.Take(kVisualEntrySize);
+    if (!entry)
+        return;
+    m_encodeType = Mp4VideoFourccToEncodeType(LoadBE32(entry + kBoxTypeOffset));
+    m_width = LoadBE16(entry + kWidthOffset);
+    m_height = LoadBE16(entry + kHeightOffset);
+
+    // Without a box named esds, the first child is tried as one: its descriptor tags decide.
+    const ByteSpan children = reader.Rest();
+    if (const auto box = ReadBox(children.subspan(FindFourcc(FourCC("esds"), children).value_or(0)))) {
+        const EsdsInfo esds = GetESDSInfo(*box);
+        if (const int encodeType = Mp4VideoObjectTypeToEncodeType(esds.objectType))
+            m_encodeType = encodeType;
+        m_codecData.assign(esds.decoderSpecificInfo.begin(), esds.decoderSpecificInfo.end());
+    }
+
+    if (m_encodeType == kEncodeH264) {
+        if (const auto box = FindConfigBox(FourCC("avcC"), children))
+            GetAVCCInfo(*box);
+    } else if (m_encodeType == kEncodeH265) {
+        if (const auto box = FindConfigBox(FourCC("hvcC"), children))
+            GetHVCCInfo(*box);
+    }
+}
+
+void CStsdBox::ParseAudioEntry(CByteReader reader)
+{
+    const uint8_t* entry = reader.Take(kAudioEntrySize);
+    if (!entry)
+        return;
+    m_encodeType = Mp4AudioFourccToEncodeType(LoadBE32(entry + kBoxTypeOffset));
+    m_channels = LoadBE16(entry + kChannelCountOffset);
+    m_bitsPerSample = LoadBE16(entry + kSampleSizeOffset);
+    m_sampleRate = LoadBE16(entry + kSampleRateOffset);
+
+    const auto box = m_encodeType == kEncodeAAC ? FindConfigBox(FourCC("esds"), reader.Rest()) : std::nullopt;
+    if (!box)
+        return;
+    const EsdsInfo esds = GetESDSInfo(*box);
+    if (const int encodeType = Mp4AudioObjectTypeToEncodeType(esds.objectType))
+        m_encodeType = encodeType;
+    const std::optional<AacConfig> config = ReadAacConfig(esds.decoderSpecificInfo);
+    if (m_encodeType != kEncodeAAC || !config)
+        return;
+
+    m_codecData.assign(esds.decoderSpecificInfo.begin(), esds.decoderSpecificInfo.end());
+    if (config->channelConfiguration != 0)
+        m_channels = config->channelConfiguration;
+    // A rate that does not fit into 16 bits is written as 0, and by QuickTime as 1.
+    if (m_sampleRate <= 1)
+        m_sampleRate = config->SampleRate();
+}
+
+void CStsdBox::GetAVCCInfo(const Box& box)
+{
+    CByteReader reader(box.behind);
+    if (!reader.Skip(kAvcRecordHeadSize) || reader.Remaining() < 2)
+        return LogShortRecord("Avcc", box);
+
+    m_codecData.clear();
+    const int spsCount = reader.GetUInt8() & kSpsCountMask;
+    if (!AppendNalUnits(reader, spsCount, "Avcc"))
+        return;
+    const int ppsCount = reader.GetUInt8();
+    if (!AppendNalUnits(reader, ppsCount, "Avcc"))
+        return;
+    VX_LOG(kLogTrace, "Avcc Parse Success! SPSNum = %d, PPSNum = %d, CodecLen = %d \n", spsCount, ppsCount,
+           static_cast<int>(m_codecData.size()));
+}
+
+void CStsdBox::GetHVCCInfo(const Box& box)
+{
+    CByteReader reader(box.behind);
+    uint8_t arrayCount = 0;
+    if (!reader.Skip(kHevcRecordHeadSize) || !reader.ReadUInt8(arrayCount))
+        return LogShortRecord("Hvcc", box);
+
+    m_codecData.clear();
+    for (int i = 0; i < arrayCount; ++i) {
+        uint8_t nalUnitType = 0;
+        uint16_t unitCount = 0;
+        if (!reader.ReadUInt8(nalUnitType) || !reader.ReadBE16(unitCount) || !AppendNalUnits(reader, unitCount, "Hvcc"))
+            return;
+    }
+    VX_LOG(kLogTrace, "Hvcc Parse Success! nalNum = %d, CodecLen = %d \n", arrayCount,
+           static_cast<int>(m_codecData.size()));
+}
+
+/// False at a unit that does not fit; those before it stay.
+bool CStsdBox::AppendNalUnits(CByteReader& reader, int count, const char* recordName)
+{
+    for (int i = 0; i < count; ++i) {
+        uint16_t length = 0;
+        const auto unit = reader.ReadBE16(length) ? reader.TakeSpan(length) : std::nullopt;
+        if (!unit) {
+            VX_LOG(kLogError, "%s Lost Nal Data, nalLength = %d, actualLength = %d \n", recordName, length,
+                   static_cast<int>(reader.Remaining()));
+            return false;
+        }
+        m_codecData.insert(m_codecData.end(), kAnnexBStartCode.begin(), kAnnexBStartCode.end());
+        m_codecData.insert(m_codecData.end(), unit->begin(), unit->end());
+    }
+    return true;
+}
+
+} // namespace Tovra::Vexil

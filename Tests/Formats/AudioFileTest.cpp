@@ -1,0 +1,89 @@
+#include "Support/Samples.h"
+
+#include <gtest/gtest.h>
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+using Words = std::vector<uint32_t>;
+
+/// Filled with what would pass for frames.
+Bytes Id3Tag(size_t size)
+{
+    ByteWriter tag;
+    tag.Text("ID3").BE24(0x030000).BE16(size >> 14).U8(size >> 7 & 0x7F).U8(size & 0x7F);
+    while (tag.Size() < 10 + size)
+        tag.Append({0xFF, 0xFF, 0x10, 0});
+    return tag;
+}
+
+/// 128 kbit/s at 44100 Hz.
+const Bytes kMp3Frame = ByteWriter().BE32(0xFFFB9000).PadTo(417, 1);
+
+/// Stereo, of 100 bytes.
+Bytes AdtsFrame(uint32_t firstWord = 0xFFF15080, uint32_t statedLength = 100)
+{
+    return ByteWriter().BE32(firstWord).BE24(statedLength << 13 | 0x1FFC).PadTo(100, 1);
+}
+
+TEST(Mp3File, MeasuresEveryVersion)
+{
+    for (const int rate : {48000, 22050, 8000}) {
+        const std::string path = Ffmpeg(kAudioInput + " -q:a 4 -write_xing 0 -ar " + std::to_string(rate), "mp3");
+        const FileRoad road(path);
+        EXPECT_EQ(road.frames.size(), AudioPackets(path).size());
+        EXPECT_EQ(Concat(Bodies(road.frames)), Concat(AudioPackets(path)));
+        EXPECT_EQ(road.frames.at(1).samplespersec, rate);
+        EXPECT_EQ(road.frames.at(1).timestamp, 2U * ((rate == 48000 ? 1152000 : 576000) / rate));
+    }
+}
+
+TEST(Mp3File, TakesNeitherTagsNorJunkForFrames)
+{
+    const Bytes junk = Concat({Bytes(3), Slice(kMp3Frame, 0, 20), RandomBytes(50000)});
+    const Bytes id3v1 = ByteWriter().Text("TAG").PadTo(128);
+    const FileRoad road(Concat({Id3Tag(16384), kMp3Frame, junk, kMp3Frame, kMp3Frame, junk, kMp3Frame, id3v1}));
+    EXPECT_EQ(Bodies(road.frames), std::vector(4, kMp3Frame));
+    EXPECT_EQ(road.frames.at(0).index.fileoffset, 16394);
+    EXPECT_EQ(road.summary.value().fileduration, 4U * 26);
+}
+
+TEST(Mp3File, NeedsATagSomewhere)
+{
+    EXPECT_EQ(FileRoad(kMp3Frame, VX_STREAM_MP3).result, VX_ERR_BAD_FORMAT);
+    EXPECT_EQ(FileRoad(Concat({Bytes((1 << 20) - 1), Id3Tag(0), kMp3Frame}), VX_STREAM_MP3).frames.size(), 1U);
+}
+
+TEST(AacFile, PassesOverWhatIsNoFrame)
+{
+    const Bytes good = AdtsFrame();
+    const Bytes reservedRate = AdtsFrame(0xFFF17480);
+    const Bytes privateBit = AdtsFrame(0xFFF15280);
+    const Bytes layer1 = AdtsFrame(0xFFF35080);
+    const Bytes tooShort = AdtsFrame(0xFFF15080, 6);
+    const Bytes withCrc = AdtsFrame(0xFFF05080);
+    // The first header straddles two blocks.
+    const FileRoad road(Concat({Bytes((1 << 20) - 2), good, reservedRate, privateBit, layer1, tooShort, withCrc}),
+                        VX_STREAM_AAC);
+    EXPECT_EQ(Bodies(road.frames), (std::vector{good, withCrc}));
+    EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{23, 46}));
+    EXPECT_EQ(FileRoad(layer1, VX_STREAM_AAC).result, VX_ERR_BAD_FORMAT);
+}
+
+TEST(AudioFile, ReportsACutLastFrameWithoutIndexingIt)
+{
+    for (const int type : {VX_STREAM_MP3, VX_STREAM_AAC}) {
+        const Bytes frame = type == VX_STREAM_MP3 ? kMp3Frame : AdtsFrame();
+        const Bytes cut = Slice(frame, 0, 50);
+        const FileRoad road(Concat({Id3Tag(0), frame, cut}), type);
+        EXPECT_EQ(Bodies(road.frames), (std::vector{frame, cut}));
+        EXPECT_EQ(Field(road.frames, &Frame::valid), (Words{VX_STATUS_OK, VX_STATUS_BAD_LENGTH}));
+        EXPECT_EQ(road.frames.at(1).index.fileindex, -1);
+        int count = 0;
+        EXPECT_EQ(VX_GetIndexCount(road.Handle(), VX_MASK_AUDIO, &count), VX_OK);
+        EXPECT_EQ(count, 1);
+    }
+}
+
+} // namespace
+} // namespace Tovra::Vexil::Testing

@@ -1,0 +1,171 @@
+#include "Formats/Mp4Samples.h"
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+constexpr uint32_t kOne = 0x10000;
+
+ByteWriter& Time(ByteWriter& box, int version, uint64_t value)
+{
+    return version == 1 ? box.BE64(value) : box.BE32(value);
+}
+
+/// The start of mvhd and mdhd, for a duration of three seconds.
+ByteWriter Times(const Mp4Movie& movie, uint32_t timescale)
+{
+    ByteWriter box;
+    box.U8(movie.version).BE24(0);
+    Time(box, movie.version, movie.creationTime);
+    Time(box, movie.version, 0).BE32(timescale);
+    return Time(box, movie.version, 3ULL * timescale);
+}
+
+/// Turned by a quarter.
+Bytes Tkhd(int version)
+{
+    ByteWriter box;
+    box.U8(version).Fill(version == 1 ? 51 : 39);
+    return Mp4Box("tkhd", {box.BE32(0).BE32(kOne).BE32(0).BE32(-kOne).BE32(0).Fill(24)});
+}
+
+Bytes Trak(const Mp4Movie& movie, const Mp4Track& track, uint32_t offset)
+{
+    const auto count = static_cast<uint32_t>(track.samples.size());
+    std::vector<uint32_t> sizes{0, count};
+    for (const Bytes& sample : track.samples)
+        sizes.push_back(static_cast<uint32_t>(sample.size()));
+    std::map<std::string, Bytes> boxes = track.boxes;
+    boxes.insert({{"tkhd", Tkhd(movie.version)},
+                  {"stco", Mp4Words("stco", {1, offset})},
+                  {"stsc", Mp4Words("stsc", {1, 1, count, 1})},
+                  {"stsz", Mp4Words("stsz", sizes)},
+                  {"stts", Mp4Words("stts", {1, count, 40})}});
+
+    const Bytes tkhd = boxes.extract("tkhd").mapped();
+    std::vector<Bytes> stbl{track.stsd};
+    for (const auto& box : boxes)
+        stbl.push_back(box.second);
+    const Bytes mdia = Mp4Box("mdia", {Mp4Box("mdhd", {Times(movie, track.timescale).Fill(4)}),
+                                       Mp4Box("hdlr", {ByteWriter().Fill(8).Text(track.handler).Fill(13)}),
+                                       Mp4Box("minf", {Mp4Box("stbl", stbl)})});
+    return Mp4Box("trak", {tkhd, mdia});
+}
+
+Bytes Stsd(std::string_view format, const Bytes& fields, const Bytes& children)
+{
+    return Mp4Box("stsd", {ByteWriter().BE32(0).BE32(1), Mp4Box(format, {fields, children})});
+}
+
+/// With the four-byte form of the size.
+Bytes Descriptor(uint8_t tag, const Bytes& content)
+{
+    const size_t size = content.size();
+    return ByteWriter().U8(tag).BE16(0x8080).U8(0x80 | size >> 7).U8(size & 0x7F).Append(content);
+}
+
+Content FromFfmpeg(const std::string& options, const std::string& extension, int videoType, int audioType)
+{
+    const std::string path = Ffmpeg(kVideoInput + " " + kAudioInput + " -g 10 " + options, extension);
+    Content content{ReadFile(path), {{}, videoType, kClipWidth, kClipHeight}, {{}, audioType}};
+    // The other codecs' samples get a prefix.
+    if (videoType == VX_ENCODE_JPEG) {
+        content.video.packets = VideoPackets(path);
+        for (Packet& packet : content.video.packets)
+            packet.subtype = VX_SUBTYPE_JPEG;
+    }
+    if (audioType == VX_ENCODE_MP3)
+        content.audio.packets = AudioPackets(path);
+    return content;
+}
+
+Content H264Aac()
+{
+    return FromFfmpeg("-c:v libx264 -c:a aac -movflags faststart", "mp4", VX_ENCODE_H264, VX_ENCODE_AAC);
+}
+
+Content H265Mp3()
+{
+    return FromFfmpeg("-c:v libx265 -x265-params log-level=none:info=0 -c:a libmp3lame -ar 22050", "mp4",
+                      VX_ENCODE_H265, VX_ENCODE_MP3);
+}
+
+Content JpegIma()
+{
+    return FromFfmpeg("-c:v mjpeg -q:v 25 -c:a adpcm_ima_qt", "mov", VX_ENCODE_JPEG, VX_ENCODE_IMA);
+}
+
+/// Version 1 headers, 64-bit offsets, and a picture size that only the frames tell.
+Content WideMpeg4()
+{
+    Mp4Track video{"vide", Mp4VideoStsd("mp4v", Mp4Esds(0x20), 0), {}};
+    for (const Packet& packet : Mpeg4Clip())
+        video.samples.push_back(packet.bytes);
+    video.boxes = {{"stco", Mp4Words("co64", {1, 0, Mp4Movie::kDataOffset})}, {"stss", Mp4Words("stss", {2, 1, 11})}};
+    return {Mp4Movie{{video}, 1}.File(), {Mpeg4Clip(), VX_ENCODE_MPEG4}, {}};
+}
+
+const SampleRows kRows{
+    {"Mp4_H264_Aac", VX_STREAM_MP4, kFileRoad, H264Aac},
+    {"Mp4_H265_Mp3", VX_STREAM_MP4, kFileRoad, H265Mp3},
+    {"Mp4_Jpeg_Ima", VX_STREAM_MP4, kFileRoad, JpegIma},
+    {"Mp4_Wide_Mpeg4", VX_STREAM_MP4, kFileRoad, WideMpeg4},
+};
+
+} // namespace
+
+Bytes Mp4Box(std::string_view type, const std::vector<Bytes>& content)
+{
+    const Bytes body = Concat(content);
+    return ByteWriter().BE32(8 + body.size()).Text(type).Append(body);
+}
+
+Bytes Mp4Words(std::string_view type, const std::vector<uint32_t>& words)
+{
+    ByteWriter body;
+    body.BE32(0);
+    for (const uint32_t word : words)
+        body.BE32(word);
+    return Mp4Box(type, {body});
+}
+
+Bytes Mp4VideoStsd(std::string_view format, const Bytes& children, int width)
+{
+    return Stsd(format, ByteWriter().Fill(24).BE16(width).BE16(kClipHeight).PadTo(78), children);
+}
+
+Bytes Mp4AudioStsd(std::string_view format, const Bytes& children, int sampleRate)
+{
+    return Stsd(format, ByteWriter().Fill(16).BE16(6).BE16(16).Fill(4).BE16(sampleRate).BE16(0), children);
+}
+
+Bytes Mp4Esds(uint8_t objectType, const Bytes& decoderSpecificInfo)
+{
+    const Bytes config = ByteWriter().U8(objectType).Fill(12).Append(Descriptor(5, decoderSpecificInfo));
+    return Mp4Box("esds", {Bytes(4), Descriptor(3, Concat({Bytes(3), Descriptor(4, config)}))});
+}
+
+Bytes Mp4Movie::Ftyp() const
+{
+    return Mp4Box("ftyp", {ByteWriter().Text("isom").BE32(0)});
+}
+
+Bytes Mp4Movie::Mdat() const
+{
+    std::vector<Bytes> data;
+    for (const Mp4Track& track : tracks)
+        data.push_back(Concat(track.samples));
+    return Mp4Box("mdat", data);
+}
+
+Bytes Mp4Movie::Moov() const
+{
+    std::vector<Bytes> children{Mp4Box("mvhd", {Times(*this, 600).Fill(76).BE32(tracks.size() + 1)})};
+    size_t offset = kDataOffset;
+    for (const Mp4Track& track : tracks) {
+        children.push_back(Trak(*this, track, static_cast<uint32_t>(offset)));
+        offset += Concat(track.samples).size();
+    }
+    return Mp4Box("moov", children);
+}
+
+} // namespace Tovra::Vexil::Testing

@@ -1,0 +1,316 @@
+#include "Formats/Mp4Samples.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+using Ints = std::vector<int>;
+using Words = std::vector<uint32_t>;
+
+constexpr uint32_t kData = Mp4Movie::kDataOffset;
+const Bytes kStartCode{0, 0, 0, 1};
+
+/// Samples of 10, 11, 12... bytes.
+std::vector<Bytes> Samples(int count)
+{
+    std::vector<Bytes> samples;
+    for (int i = 0; i < count; ++i)
+        samples.push_back(Bytes(10 + i, static_cast<uint8_t>('a' + i)));
+    return samples;
+}
+
+Mp4Track Video(int count, std::map<std::string, Bytes> boxes = {})
+{
+    return {"vide", Mp4VideoStsd("s263"), Samples(count), std::move(boxes)};
+}
+
+Mp4Track Audio(int count, std::map<std::string, Bytes> boxes = {})
+{
+    return {"soun", Mp4AudioStsd("samr"), Samples(count), std::move(boxes)};
+}
+
+Bytes FileOf(std::vector<Mp4Track> tracks)
+{
+    return Mp4Movie{std::move(tracks)}.File();
+}
+
+/// Also checks that each frame reads the same by index.
+Frames Parse(const Bytes& file, int result = VX_OK)
+{
+    const FileRoad road(file, VX_STREAM_MP4);
+    EXPECT_EQ(road.result, result);
+    for (const Frame& frame : road.frames) {
+        const Frame again = ReadByIndex(road.Handle(), frame.index.fileindex).value();
+        EXPECT_EQ(again.body, frame.body);
+        EXPECT_EQ(again.valid, frame.valid);
+        EXPECT_EQ(again.encodetype, frame.encodetype);
+    }
+    return road.frames;
+}
+
+Bytes Joined(const Frames& frames, int frameType)
+{
+    return Concat(Bodies(OfType(frames, frameType)));
+}
+
+Bytes Unit(const Bytes& nal)
+{
+    return ByteWriter().BE32(nal.size()).Append(nal);
+}
+
+Mp4Track H264Track(std::vector<Bytes> samples)
+{
+    const Bytes avcC = Mp4Box("avcC", {{1, 66, 0, 30, 0xFF, 0xE1, 0, 2, 0x67, 1, 1, 0, 2, 0x68, 2}});
+    return {"vide", Mp4VideoStsd("avc1", avcC), std::move(samples)};
+}
+
+TEST(Mp4, GivesThePicturesAndSoundOfTheSource)
+{
+    const struct {
+        const char* options;
+        const char* extension;
+        const char* videoFormat;
+        const char* audioFormat;
+        int audioType;
+        int sampleRate;
+    } cases[] = {
+        {"-c:v libx264 -c:a aac -movflags faststart", "mp4", "h264", "adts", VX_ENCODE_AAC, 8000},
+        {"-c:v libx264 -c:a aac", "mov", "h264", "adts", VX_ENCODE_AAC, 96000},
+        {"-c:v libx265 -x265-params log-level=none -c:a libmp3lame", "mp4", "hevc", "data", VX_ENCODE_MP3, 44100},
+        {"-c:v mpeg4 -c:a aac", "3gp", "m4v", "adts", VX_ENCODE_AAC, 16000},
+        {"-c:v mjpeg -c:a libmp3lame", "mov", "mjpeg", "data", VX_ENCODE_MP3, 22050},
+        {"-c:v mpeg2video -c:a mp2", "mp4", "mpegvideo", "data", VX_ENCODE_MP2, 16000},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.options);
+        const std::string options = " -g 10 -use_editlist 0 -ar " + std::to_string(row.sampleRate) + " " + row.options;
+        const std::string path = Ffmpeg(kVideoInput + " " + kAudioInput + options, row.extension);
+        const Frames frames = Parse(ReadFile(path));
+        EXPECT_EQ(OfType(frames, VX_FRAME_VIDEO).size(), size_t{kClipFrames});
+        EXPECT_EQ(DecodedChecksums(Joined(frames, VX_FRAME_VIDEO), row.videoFormat), DecodedChecksums(path, "-an"));
+        EXPECT_EQ(Joined(frames, VX_FRAME_AUDIO),
+                  ReadFile(Ffmpeg("-i " + path + " -map 0:a -c copy -f " + row.audioFormat, "bin")));
+        EXPECT_EQ(OfType(frames, VX_FRAME_AUDIO).at(0).encodetype, row.audioType);
+        EXPECT_EQ(OfType(frames, VX_FRAME_AUDIO).at(0).samplespersec, row.sampleRate);
+    }
+}
+
+TEST(Mp4, ReportsRotation)
+{
+    const std::string upright = Ffmpeg(kVideoInput + " -c:v mpeg4", "mp4");
+    // ffmpeg counts the other way round.
+    for (const auto& [degrees, quarterTurns] : {std::pair{0, 0}, {270, 1}, {180, 2}, {90, 3}, {45, 0}}) {
+        const std::string options = " -c copy -metadata:s:v rotate=" + std::to_string(degrees);
+        EXPECT_EQ(FileRoad(Ffmpeg("-i " + upright + options, "mp4")).frames.at(0).rotationangle, quarterTurns);
+    }
+}
+
+TEST(Mp4, InterleavesByDecodeTimeAndSummarizes)
+{
+    for (const int version : {0, 1}) {
+        Mp4Track audio = Audio(4, {{"stts", Mp4Words("stts", {1, 4, 4000})}});
+        audio.timescale = 8000;
+        const Mp4Track video = Video(3, {{"stts", Mp4Words("stts", {1, 3, 250})}});
+        const Bytes file = Mp4Movie{{audio, video, Video(9)}, version, 3782844800}.File();
+        const FileRoad road(file);
+
+        EXPECT_EQ(Field(road.frames, &Frame::frametype), (Ints{1, 2, 1, 1, 2, 2, 2}));
+        EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{0, 0, 250, 500, 500, 1000, 1500}));
+        EXPECT_EQ(Field(road.frames, &Frame::frameseq), (Ints{1, 1, 2, 3, 2, 3, 4}));
+        EXPECT_EQ(Field(road.frames, &Frame::width), (Ints{176, 0, 176, 176, 0, 0, 0}));
+        EXPECT_EQ(Field(road.frames, &Frame::second), (Ints{20, 20, 20, 20, 20, 21, 21}));
+        EXPECT_EQ(road.frames.at(0).year, 2023);
+        EXPECT_EQ(road.frames.at(0).rotationangle, 1);
+        const VX_FILE_INFO& info = road.summary.value();
+        EXPECT_EQ((Words{info.filelength, info.fileduration, info.videocount, info.audiocount, info.maxframesize}),
+                  (Words{static_cast<uint32_t>(file.size()), 3, 3, 4, 13 + 7}));
+
+        int count = 0;
+        VX_INDEX_INFO entries[2];
+        EXPECT_EQ(VX_GetIndexCount(road.Handle(), VX_MASK_AUDIO, &count), VX_OK);
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(VX_GetAllIndex(road.Handle(), VX_MASK_AUDIO, entries, nullptr, 2, &count), VX_OK);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(entries[1].fileindex, 4);
+        EXPECT_FALSE(ReadByIndex(road.Handle(), 7));
+    }
+}
+
+TEST(Mp4, MeasuresTheRateOverEachGroupOfPictures)
+{
+    Mp4Track video = Video(
+        6, {{"stss", Mp4Words("stss", {2, 2, 5})}, {"stts", Mp4Words("stts", {3, 3, 50000000, 0, 7, 3, 200000000})}});
+    video.timescale = 2000000000;
+    const Frames frames = Parse(FileOf({video}));
+    EXPECT_EQ(Field(frames, &Frame::framesubtype), (Ints{1, 0, 1, 1, 0, 1}));
+    EXPECT_EQ(Field(frames, &Frame::rate), (Ints{0, 20, 20, 20, 10, 10}));
+    EXPECT_EQ(Field(frames, &Frame::timestamp), (Words{0, 25, 50, 75, 175, 275}));
+}
+
+TEST(Mp4, FollowsTheChunkTables)
+{
+    // The second run is empty.
+    const std::map<std::string, Bytes> tables{{"stsc", Mp4Words("stsc", {3, 1, 2, 1, 2, 9, 1, 2, 1, 1})},
+                                              {"stco", Mp4Words("stco", {3, kData, kData + 21, kData + 33})}};
+    const std::vector<Bytes> samples = Samples(4);
+    EXPECT_EQ(Bodies(Parse(FileOf({{"vide", Mp4VideoStsd("m2v1"), samples, tables}}))), samples);
+
+    const Frames chunks = Parse(FileOf({{"soun", Mp4AudioStsd("ima4"), samples, tables}}));
+    EXPECT_EQ(Bodies(chunks), (std::vector{Concat({samples[0], samples[1]}), samples[2], samples[3]}));
+    EXPECT_EQ(Field(chunks, &Frame::timestamp), (Words{0, 80, 120}));
+}
+
+TEST(Mp4, SurvivesBadTables)
+{
+    constexpr uint32_t kAll = 0xFFFFFFFF;
+    const struct {
+        const char* name;
+        std::map<std::string, Bytes> boxes;
+        Words statuses;
+    } cases[] = {
+        {"no tkhd", {{"tkhd", {}}}, {0, 0, 0}},
+        {"a child of size 0", {{"junk", ByteWriter().BE32(0).Text("junk")}}, {0, 0, 0}},
+        {"no stsc entries", {{"stsc", Mp4Words("stsc", {0})}}, {}},
+        {"a count that wraps in 32 bits", {{"stts", Mp4Words("stts", {0x20000001, 3, 40})}}, {}},
+        {"a count beyond its box", {{"stsz", Mp4Words("stsz", {0, 3, 10, 11})}}, {0, 0}},
+        {"more sizes than times", {{"stts", Mp4Words("stts", {1, 1, 1})}}, {0}},
+        {"too few chunks", {{"stsc", Mp4Words("stsc", {1, 1, 2, 1})}}, {0, 0, 17}},
+        {"an offset that wraps", {{"stco", Mp4Words("co64", {1, kAll, kAll - 3})}}, {17, 17, 17}},
+        {"billions of like samples",
+         {{"stsz", Mp4Words("stsz", {800, kAll})}, {"stts", Mp4Words("stts", {1, kAll, 40})}},
+         {0, 17}},
+    };
+    for (const auto& row : cases) {
+        const Frames frames = Parse(FileOf({Video(3, row.boxes), Audio(2)}));
+        EXPECT_EQ(Field(OfType(frames, VX_FRAME_VIDEO), &Frame::valid), row.statuses) << row.name;
+        EXPECT_EQ(Bodies(OfType(frames, VX_FRAME_AUDIO)), Samples(2)) << row.name;
+    }
+}
+
+TEST(Mp4, MarksSamplesThatItCannotGive)
+{
+    const Frames outside = Parse(FileOf({Video(3, {{"stsc", Mp4Words("stsc", {1, 1, 2, 1})}})}));
+    EXPECT_EQ(outside.at(2).body, Bytes(12));
+    EXPECT_EQ(outside.at(2).index.fileoffset, -1);
+
+    Mp4Track video = Video(4);
+    video.samples[1].clear();
+    video.samples[2].resize(6 << 20);
+    const Frames frames = Parse(FileOf({video}), VX_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(Field(frames, &Frame::valid), (Words{0, VX_STATUS_BAD_SAMPLE, VX_STATUS_BAD_SAMPLE, 0}));
+    EXPECT_EQ(Bodies(frames), (std::vector<Bytes>{video.samples[0], {}, {}, video.samples[3]}));
+}
+
+TEST(Mp4, FindsTheMoovBox)
+{
+    const Mp4Movie movie{{Video(2)}};
+    const Bytes moov = movie.Moov();
+    const Bytes decoy = Mp4Box("moov");
+    const struct {
+        const char* name;
+        std::vector<Bytes> tail;
+        int result;
+    } cases[] = {
+        {"behind an unknown box", {Mp4Box("uuid", {decoy}), moov}, VX_OK},
+        {"behind a 64-bit size", {ByteWriter().BE32(1).Text("mdat").BE64(24), decoy, moov}, VX_OK},
+        {"behind junk, across two probes", {Bytes(16 * 1024 - 51, 0xEE), moov}, VX_OK},
+        {"behind a box of size 0", {ByteWriter().BE32(0).Text("free"), moov}, VX_OK},
+        {"an interrupted recording", {ByteWriter().BE32(0).Text("mdat"), moov}, VX_ERR_BAD_FORMAT},
+        {"cut short", {Slice(moov, 0, moov.size() - 1)}, VX_ERR_BAD_FORMAT},
+        {"without tracks", {Mp4Movie{}.Moov()}, VX_ERR_BAD_FORMAT},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Parse(Concat({movie.Ftyp(), movie.Mdat(), Concat(row.tail)}), row.result).size(),
+                  row.result == VX_OK ? 2U : 0U);
+    }
+}
+
+TEST(Mp4, ReadsBeyondFourGigabytes)
+{
+    const Mp4Movie movie{{Video(2, {{"stco", Mp4Words("co64", {1, 1, 0})}})}};
+    const Bytes data = Concat(Samples(2));
+    const TempFile file(
+        Concat({movie.Ftyp(), ByteWriter().BE32(1).Text("mdat").BE64((1ULL << 32) - 16 + data.size())}));
+    const Bytes tail = Concat({data, movie.Moov()});
+    std::fstream(file.Path()).seekp(1LL << 32).write(reinterpret_cast<const char*>(tail.data()), std::ssize(tail));
+    const FileRoad road(file.Path());
+    EXPECT_EQ(Bodies(road.frames), Samples(2));
+    EXPECT_EQ(ReadByIndex(road.Handle(), 1).value().body, Samples(2)[1]);
+}
+
+TEST(Mp4, PutsTheConfigurationBeforeKeyFramesThatLackIt)
+{
+    const Bytes slice{0x65, 9, 9};
+    const Bytes sps{0x67, 7, 7};
+    const Bytes config = Concat({kStartCode, {0x67, 1}, kStartCode, {0x68, 2}});
+    // The SPS of the second sample lies right behind the first.
+    const Mp4Track h264 = H264Track({Unit(slice), Concat({Unit(sps), Unit(slice)})});
+    EXPECT_EQ(Bodies(Parse(FileOf({h264}))),
+              (std::vector{Concat({config, kStartCode, slice}), Concat({kStartCode, sps, kStartCode, slice})}));
+
+    const Bytes hvcC = Mp4Box("hvcC", {Bytes(22), {2, 33, 0, 2, 0, 1, 0xA, 0, 1, 0xB, 34, 0, 1, 0, 1, 0xC}});
+    EXPECT_EQ(Parse(FileOf({{"vide", Mp4VideoStsd("hvc1", hvcC), {Unit(slice)}}})).at(0).body,
+              Concat({kStartCode, {0xA}, kStartCode, {0xB}, kStartCode, {0xC}, kStartCode, slice}));
+
+    // At these sizes one of the lengths has a low byte that would mislead.
+    for (const size_t size : {240, 256}) {
+        const Bytes vol = RandomBytes(size);
+        const Bytes whole = Concat({vol, slice});
+        const Mp4Track mpeg4{"vide", Mp4VideoStsd("mp4v", Mp4Esds(0x20, vol)), {slice, whole}};
+        EXPECT_EQ(Bodies(Parse(FileOf({mpeg4}))), (std::vector{whole, whole}));
+    }
+}
+
+TEST(Mp4, TakesAMissingPictureSizeFromTheFrames)
+{
+    Bytes file = ReadFile(Ffmpeg(kVideoInput + " -c:v libx264 -movflags faststart", "mp4"));
+    const Bytes size = ByteWriter().BE16(kClipWidth).BE16(kClipHeight);
+    std::ranges::fill(std::ranges::search(file, size), 0);
+    const Frames frames = Parse(file);
+    EXPECT_EQ(Field(frames, &Frame::width), Ints(kClipFrames, kClipWidth));
+    // Only the slice headers know of B frames.
+    EXPECT_NE(std::ranges::count(frames, VX_SUBTYPE_B, &Frame::framesubtype), 0);
+}
+
+TEST(Mp4, DescribesAudio)
+{
+    const Bytes layer2{0xFF, 0xF5, 0x88, 0};
+    const Bytes layer3{0xFF, 0xF3, 0x84, 0};
+    const struct {
+        const char* name;
+        Bytes stsd;
+        Bytes sample;
+        Ints expected; ///< Encode type, rate, channels, length.
+    } cases[] = {
+        {"AAC", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10})), layer2, {26, 8000, 2, 11}},
+        {"no rate, no channels", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x10, 0}), 0), layer2, {26, 96000, 6, 11}},
+        {"Layer III", Mp4AudioStsd("mp4a", Mp4Esds(0x69)), layer3, {33, 8000, 6, 4}},
+        {"Layer II", Mp4AudioStsd("mp4a", Mp4Esds(0x6B, {1, 2})), layer2, {31, 8000, 6, 4}},
+        {"a WAVE tag", Mp4AudioStsd({"ms\0\x55", 4}), layer3, {33, 8000, 6, 4}},
+    };
+    for (const auto& row : cases) {
+        const Frame frame = Parse(FileOf({{"soun", row.stsd, {row.sample}}})).at(0);
+        const auto length = static_cast<int>(frame.body.size());
+        EXPECT_EQ((Ints{frame.encodetype, frame.samplespersec, frame.channels, length}), row.expected) << row.name;
+    }
+}
+
+TEST(Mp4, LeavesOutVideoBytesOnceTheCallbackDeclines)
+{
+    const Bytes slice = Unit({0x65, 9, 9});
+    const Bytes file = FileOf({H264Track({slice, slice, Unit({0x67, 7, 7})}), Audio(2)});
+    const FileRoad road(file, VX_STREAM_MP4, {}, [](VX_HANDLE, const Frame&) { return -1; });
+    const Frames video = OfType(road.frames, VX_FRAME_VIDEO);
+    EXPECT_EQ(Field(video, &Frame::framedatalen), (Words{19, 19, 7}));
+    EXPECT_TRUE(video.at(1).body.empty());
+    EXPECT_EQ(Bodies(OfType(road.frames, VX_FRAME_AUDIO)), Samples(2));
+    EXPECT_EQ(ReadByIndex(road.Handle(), 2).value().body, video.at(0).body);
+}
+
+} // namespace
+} // namespace Tovra::Vexil::Testing
