@@ -1,0 +1,80 @@
+#include "Pipeline/LogicData.h"
+#include "Support/ByteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+Bytes Copy(ByteSpan bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(LogicData, BehavesAsOneRunOfBytesWhosePointersLastTheCall)
+{
+    const Bytes stream = RandomBytes(3'000'000);
+    std::mt19937 random(5);
+    CLogicData view;
+    size_t consumed = 0;
+    for (size_t fed = 0; fed < stream.size();) {
+        const Bytes chunk = Slice(stream, fed, random() % (1 << random() % 18));
+        fed += chunk.size();
+        ASSERT_EQ(view.SetData(chunk), kOk);
+        const int size = view.GetSize();
+        ASSERT_EQ(size, fed - consumed);
+        view.SetFrameMarks(1, 0);
+        ASSERT_EQ(view.GetFramePos().nStreamStartPos, consumed + 1);
+        EXPECT_EQ(view.GetData(size, 0), nullptr);
+        EXPECT_EQ(view.GetData(0, size + 1), nullptr);
+
+        std::vector<std::pair<size_t, ByteSpan>> handedOut;
+        for (int i = 0; i < 3 && size != 0; ++i) {
+            const int pos = static_cast<int>(random() % size);
+            ASSERT_EQ(view.GetByte(pos), stream[consumed + pos]);
+            handedOut.emplace_back(consumed + pos, view.GetSpan(pos, random() % (size - pos) + 1));
+        }
+
+        const int pos = random() % 2 == 0 ? 0 : static_cast<int>(random() % (size + 1));
+        ASSERT_EQ(view.Consume(pos), kOk);
+        consumed += pos;
+        if (random() % 4 == 0)
+            view.CommitTail();
+        ASSERT_TRUE(Copy(view.GetRemain()) == Slice(stream, consumed, fed - consumed));
+        for (const auto& [offset, bytes] : handedOut)
+            ASSERT_TRUE(!bytes.empty() && Copy(bytes) == Slice(stream, offset, bytes.size()));
+    }
+}
+
+TEST(LogicData, FindsAPatternOnEitherSideOfTheSeamAndAcrossIt)
+{
+    const Bytes bytes = ByteWriter().Text("..HEA..HEAD...");
+    const auto search = [](ByteSpan piece) -> size_t {
+        return std::ranges::search(piece, std::string_view("HEAD")).begin() - piece.begin();
+    };
+    for (size_t seam = 0; seam <= bytes.size(); ++seam) {
+        CLogicData view;
+        ASSERT_EQ(view.SetData(ByteSpan(bytes).first(seam)), kOk);
+        view.Consume(0);
+        ASSERT_EQ(view.SetData(ByteSpan(bytes).subspan(seam)), kOk);
+        EXPECT_EQ(view.Find(0, 4, search), 7) << seam;
+        EXPECT_EQ(view.Find(8, 4, search), std::nullopt) << seam;
+    }
+}
+
+TEST(LogicData, BytesBehindTheSeamAreNotCopiedAndARefusalKeepsThoseBefore)
+{
+    const Bytes bytes = RandomBytes(100);
+    CLogicData view;
+    ASSERT_EQ(view.SetData(bytes), kOk);
+    view.Consume(90);
+    EXPECT_EQ(view.SetData({bytes.data(), INT32_MAX}), kErrOutOfMemory);
+    ASSERT_EQ(view.SetData(bytes), kOk);
+    EXPECT_EQ(Copy(view.GetSpan(0, 20)), Concat({Slice(bytes, 90), Slice(bytes, 0, 10)}));
+    EXPECT_EQ(view.GetData(20, 50), &bytes[10]);
+}
+
+} // namespace
+} // namespace Tovra::Vexil::Testing
