@@ -1,6 +1,7 @@
 #include "Driver/FormatTable.h"
 
 #include "FileAnalzyer/AAC/AACFile.h"
+#include "FileAnalzyer/DvrFiles.h"
 #include "FileAnalzyer/HikPrivateFile.h"
 #include "FileAnalzyer/KXOldFile.h"
 #include "FileAnalzyer/KaerFile.h"
@@ -12,10 +13,13 @@
 #include "FileAnalzyer/StarFile.h"
 #include "FileAnalzyer/TS/TSFile.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
+#include "StreamAnalzyer/Company/DongYangStream.h"
+#include "StreamAnalzyer/Company/H3cStream.h"
 #include "StreamAnalzyer/Company/IfvStream.h"
 #include "StreamAnalzyer/Company/LiyuanStream.h"
 #include "StreamAnalzyer/Company/RaraStream.h"
 #include "StreamAnalzyer/Company/StarStreamEx.h"
+#include "StreamAnalzyer/Company/XGZTStream.h"
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "StreamAnalzyer/MPEG-2/TSStream.h"
 #include "StreamAnalzyer/RTP/RTPStream.h"
@@ -89,21 +93,21 @@ constexpr Format kFormats[] = {
     {kStreamH263, {}, kParseBoth},
     {kStreamRM, {"RM", "RMVB"}, kParseStream},
     {kStreamKXPS, {"KXPS"}, kParseBoth, Stream<CPSStream>, File<CKXPSFile>},
-    {kStreamHengYi, {"HENGYI"}, kParseBoth},
-    {kStreamHuangHe, {"HUANGHE"}, kParseBoth},
-    {kStreamLangChi, {"LANGCHI"}, kParseBoth},
-    {kStreamTdwy, {"TDWY"}, kParseBoth},
-    {kStreamDali, {"DALI"}, kParseBoth},
-    {kStreamLvff, {"LVFF"}, kParseBoth},
-    {kStreamH3c, {"H3C"}, kParseStream},
+    {kStreamHengYi, {"HENGYI"}, kParseBoth, Stream<CHengYiStream>, File<CHengYiFile>},
+    {kStreamHuangHe, {"HUANGHE"}, kParseBoth, Stream<CHuangHeStream>, File<CHuangHeFile>},
+    {kStreamLangChi, {"LANGCHI"}, kParseBoth, Stream<CLangChiStream>, File<CLangChiFile>},
+    {kStreamTdwy, {"TDWY"}, kParseBoth, Stream<CTdwyStream>, File<CTdwyFile>},
+    {kStreamDali, {"DALI"}, kParseBoth, Stream<CDaliStream>, File<CDaliFile>},
+    {kStreamLvff, {"LVFF"}, kParseBoth, Stream<CLvffStream>, File<CLvffFile>},
+    {kStreamH3c, {"H3C"}, kParseStream, Stream<CH3cStream>},
     {kStreamFengDa, {"FENGDA"}, kParseNone},
-    {kStreamMdvrx, {"MDVRX"}, kParseBoth},
-    {kStreamPu8000, {"PU8000"}, kParseBoth},
-    {kStreamDvr, {"DVR"}, kParseBoth},
+    {kStreamMdvrx, {"MDVRX"}, kParseBoth, Stream<CMdvrxStream>, File<CMdvrxFile>},
+    {kStreamPu8000, {"PU8000"}, kParseBoth, Stream<CPu8000Stream>, File<CPu8000File>},
+    {kStreamDvr, {"DVR"}, kParseBoth, Stream<CDvrStream>, File<CDvrFile>},
     {kStreamIFV, {"IFV"}, kParseBoth, Stream<CIfvStream>},
     {kStream264DV, {"264DV"}, kParseBoth},
-    {kStreamZwsj, {"ZWSJ"}, kParseBoth},
-    {kStreamSanli, {"SANLI"}, kParseBoth},
+    {kStreamZwsj, {"ZWSJ"}, kParseBoth, Stream<CZwsjStream>, File<CZwsjFile>},
+    {kStreamSanli, {"SANLI"}, kParseBoth, Stream<CSanliStream>, File<CSanliFile>},
     {kStreamHikPrivate, {"HIKPRIV"}, kParseBoth, Stream<CHikPrivateStream>, File<CHikPrivateFile>},
     {kStreamHikPS, {"HIKPS"}, kParseBoth, Stream<CHikPsStream>, File<CPSFile>},
     {kStreamStar, {"STAR"}, kParseBoth, Stream<CStarStream>, File<CStarFile>},
@@ -113,11 +117,11 @@ constexpr Format kFormats[] = {
     {kStreamZLAV, {}, kParseBoth, Stream<CZLAVStream>, File<CZLAVFile>},
     {kReservedType151, {}, kParseStream},
     {kStreamStarEx, {}, kParseStream, Stream<CStarStreamEx>},
-    {kStreamDongYang, {}, kParseStream},
+    {kStreamDongYang, {}, kParseStream, Stream<CDongYangStream>},
     {kStreamCrearo, {}, kParseStream, Stream<CCrearoStream>},
     {kStreamMP3, {}, kParseFile, nullptr, File<CMP3File>},
     {kStreamAAC, {}, kParseFile, nullptr, File<CAACFile>},
-    {kStreamXGZT, {}, kParseStream},
+    {kStreamXGZT, {}, kParseStream, Stream<CXGZTStream>},
     {kStreamKXOld, {}, kParseStream, Stream<CKXOldStream>, File<CKXOldFile>},
 };
 

@@ -17,9 +17,15 @@ public:
     /// For every video frame, once its elementary stream has been read.
     void FillFrameInfo(FrameInfo& frame)
     {
-        if (frame.frametype == kFrameVideo && frame.framesubtype == kSubtypeI) {
-            if (frame.rate < 1)
-                frame.rate = kDefaultFrameRate;
+        if (IsIFrame(frame) && frame.rate < 1)
+            frame.rate = kDefaultFrameRate;
+        FillFromKeyFrame(frame);
+    }
+
+    /// The same for the formats in which a rate that nobody states stays 0.
+    void FillFromKeyFrame(FrameInfo& frame)
+    {
+        if (IsIFrame(frame)) {
             m_lastIFrame = frame;
             return;
         }
@@ -34,6 +40,11 @@ public:
     const FrameInfo& LastIFrame() const { return m_lastIFrame; }
 
 private:
+    static bool IsIFrame(const FrameInfo& frame)
+    {
+        return frame.frametype == kFrameVideo && frame.framesubtype == kSubtypeI;
+    }
+
     uint32_t m_nVideoSeq = 0;
     uint32_t m_nAudioSeq = 0;
     uint32_t m_nDataSeq = 0;

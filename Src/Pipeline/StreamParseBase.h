@@ -41,8 +41,8 @@ protected:
     virtual bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame);
 
     bool IsFlushing() const { return m_bFlushing; }
-    /// Makes `error` the result of the running call. The scan goes on.
-    void ReportError(int error) { m_nError = error; }
+    /// Makes `error`, unless it is kOk, the result of the running call. The scan goes on.
+    void ReportError(int error) { m_nError = error != kOk ? error : m_nError; }
     /// The first word that IsNextFrameHead accepts at least `skip` bytes into the frame at `frameStart`. While that
     /// frame waits, each call goes on where the one before stopped.
     std::optional<int> FindNextHead(CLogicData& view, int frameStart, int skip);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "StreamAnalzyer/Company/DvrStreamBase.h"
+
+namespace Tovra::Vexil {
+
+/// Dali recordings: video frames in one of two head layouts, which a tag between the frames selects.
+class CDaliStream : public CDvrStreamBase {
+public:
+    CDaliStream() : CDvrStreamBase(kStreamDali, {0x55, 'D'}) {}
+
+private:
+    bool IsFrameHead(uint32_t window) const override;
+    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    uint32_t GetDamagedBodySize(const FrameInfo& frame) const override;
+
+    bool ReadTag(CLogicData& view, int pos, FrameInfo& frame);
+    int GetHeadSize() const;
+
+    bool m_bMPEG4 = false;
+};
+
+} // namespace Tovra::Vexil

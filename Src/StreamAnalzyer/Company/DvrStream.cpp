@@ -1,0 +1,41 @@
+#include "StreamAnalzyer/Company/DvrStream.h"
+
+#include "Tools/ByteOrder.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr uint32_t kHeadWords[] = {0x10000902, 0x90000902};
+/// These begin packets that end a frame but are none.
+constexpr uint32_t kOtherWords[] = {0x11000902, 0x11100902};
+constexpr int kLengthPos = 4;
+constexpr uint32_t kHeadSize = 16;
+
+} // namespace
+
+bool CDvrStream::IsFrameHead(uint32_t window) const
+{
+    return std::ranges::count(kHeadWords, window) != 0;
+}
+
+bool CDvrStream::IsNextFrameHead(uint32_t window) const
+{
+    return IsFrameHead(window) || std::ranges::count(kOtherWords, window) != 0;
+}
+
+bool CDvrStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    const uint8_t* head = view.GetData(pos, kHeadSize);
+    if (!head || !CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos), frame))
+        return false;
+    ReadPicture(frame);
+    FillFromKeyFrame(frame);
+    return true;
+}
+
+uint32_t CDvrStream::GetDamagedBodySize(const FrameInfo& frame) const
+{
+    return std::max(+frame.framedatalen, kHeadSize) - kHeadSize;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "StreamAnalzyer/Company/DvrStreamBase.h"
+
+namespace Tovra::Vexil {
+
+/// Dvr recordings: video frames behind a 16-byte head.
+class CDvrStream : public CDvrStreamBase {
+public:
+    CDvrStream() : CDvrStreamBase(kStreamDvr, {0x10, 0x11, 0x90}) {}
+
+private:
+    bool IsFrameHead(uint32_t window) const override;
+    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    bool IsNextFrameHead(uint32_t window) const override;
+    uint32_t GetDamagedBodySize(const FrameInfo& frame) const override;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "Pipeline/FrameHelper.h"
+#include "Pipeline/StreamParseBase.h"
+
+#include <memory>
+
+namespace Tovra::Vexil {
+
+/// What the recorder formats share whose frames are a fixed head and a payload. A format's BuildFrame reads its head,
+/// cuts the frame, has the picture read, and adds what its head knows better.
+class CDvrStreamBase : public CStreamParseBase, protected CFrameHelper {
+public:
+    int GetStreamType() const final { return m_nStreamType; }
+
+protected:
+    /// These formats have no checksums: only a head right behind a frame vouches for its length.
+    enum class EndCheck {
+        None,
+        IfPresent, ///< A frame with which the input ends so far is believed.
+        Awaited,   ///< Only a flush lets a frame out before the word behind it is there.
+    };
+
+    CDvrStreamBase(int streamType, std::initializer_list<uint8_t> leadBytes);
+
+    // The two cuts give the record its stream type and its bytes, and are false while those are not all there.
+
+    /// A `bodySize` that is impossible or fails the check gives kStatusBadLength.
+    bool CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
+                  EndCheck check = EndCheck::IfPresent);
+    /// For a head without a length: the frame runs to the next head, or at a flush to the end of the input.
+    bool CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame);
+    /// Has a packet of no known kind delivered, up to the next head.
+    void MarkUnknownPacket(FrameInfo& frame) const;
+    /// Has the scan go on `size` bytes further and deliver nothing.
+    static void StepOver(int size, FrameInfo& frame) { frame.framedatalen = size; }
+
+    bool HasCodec() const { return m_pParser != nullptr; }
+    void SetCodec(int encodeType);
+    /// Makes `frame` the next video frame and describes it from its body. Unless the codec is set, the first body
+    /// that looks like MPEG-4 or H.264 settles it for good.
+    void ReadPicture(FrameInfo& frame);
+    static void SetNarrowbandAudio(FrameInfo& frame);
+
+    void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
+    bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
+    /// The `framebodylen` of a frame of kStatusBadLength whose `framedatalen` has been measured.
+    virtual uint32_t GetDamagedBodySize(const FrameInfo& /*frame*/) const { return 0; }
+
+private:
+    void ProbeCodec(ByteSpan body);
+
+    const int m_nStreamType;
+    std::unique_ptr<CESParser> m_pParser;
+    int m_nEncodeType = kEncodeUnknown;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StreamAnalzyer/Company/DvrStreamBase.h"
+
+namespace Tovra::Vexil {
+
+/// HuangHe recordings: video frames behind a 44-byte head that states their size and rate.
+class CHuangHeStream : public CDvrStreamBase {
+public:
+    CHuangHeStream() : CDvrStreamBase(kStreamHuangHe, {0x00}) {}
+
+private:
+    bool IsFrameHead(uint32_t window) const override;
+    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+};
+
+} // namespace Tovra::Vexil

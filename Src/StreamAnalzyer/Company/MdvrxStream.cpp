@@ -1,0 +1,41 @@
+#include "StreamAnalzyer/Company/MdvrxStream.h"
+
+#include "Tools/ByteOrder.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr uint32_t kKeyFrameWord = FourCC("00dc");
+constexpr uint32_t kDeltaFrameWord = FourCC("01dc");
+constexpr uint32_t kAudioWord = FourCC("03wb");
+constexpr int kCodecPos = 4;
+constexpr int kKeyHeadSize = 168;
+constexpr int kDeltaHeadSize = 64;
+
+} // namespace
+
+bool CMdvrxStream::IsFrameHead(uint32_t window) const
+{
+    return window == kKeyFrameWord || window == kDeltaFrameWord;
+}
+
+bool CMdvrxStream::IsNextFrameHead(uint32_t window) const
+{
+    return IsFrameHead(window) || window == kAudioWord;
+}
+
+bool CMdvrxStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    const bool key = view.GetBE32(pos) == kKeyFrameWord;
+    if (!CutAtNextHead(view, pos, key ? kKeyHeadSize : kDeltaHeadSize, frame))
+        return false;
+
+    if (!HasCodec() && view.GetBE32(pos + kCodecPos) == FourCC("H264"))
+        SetCodec(kEncodeH264Dvr);
+    frame.framesubtype = key ? kSubtypeI : kSubtypeP;
+    ReadPicture(frame);
+    FillFromKeyFrame(frame);
+    return true;
+}
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,39 @@
+#include "StreamAnalzyer/Company/ZwsjStream.h"
+
+#include "Tools/ByteOrder.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr uint32_t kHeadWord = FourCC("JVS\0");
+constexpr uint32_t kHeadMask = 0xFFFFFF00;
+constexpr int kHeadSize = 8;
+
+bool HasSkipMark(ByteSpan body)
+{
+    return std::string_view(reinterpret_cast<const char*>(body.data()), body.size()).find("SKIP") !=
+           std::string_view::npos;
+}
+
+} // namespace
+
+bool CZwsjStream::IsFrameHead(uint32_t window) const
+{
+    return (window & kHeadMask) == kHeadWord;
+}
+
+bool CZwsjStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    if (!CutAtNextHead(view, pos, kHeadSize, frame))
+        return false;
+    if (HasSkipMark(frame.Body())) {
+        frame.streamtype = kStreamUnknown;
+        frame.valid = kStatusBadLength;
+    } else {
+        ReadPicture(frame);
+        FillFromKeyFrame(frame);
+    }
+    return true;
+}
+
+} // namespace Tovra::Vexil
