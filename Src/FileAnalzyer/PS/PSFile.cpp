@@ -3,7 +3,8 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int64_t kSpanBlockSize = 16 * 1024;
+/// Small enough to be still in the cache when the payloads are copied out.
+constexpr size_t kReadSize = 256 * 1024;
 
 size_t LengthOf(const VX_POSRANGE& range)
 {
@@ -50,6 +51,7 @@ int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
     m_pIndexCallBack = &sink;
     m_nSliceStart = start;
     m_nSliceLength = length;
+    m_nSafeEnd = length >= file->GetFileSize() - start ? length : length - kMaxFrameSize;
 
     // What a failure leaves in the assembler need not be a whole frame.
     const int result = length >= 0 && file->Seek(start, kSeekSet) ? FeedBlocks(*file) : kErrFileRead;
@@ -64,9 +66,9 @@ int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
 int CPSFile::FeedBlocks(IFileManipulate& file)
 {
     CByteBuffer block;
-    int result = block.Reserve(kFileBlockSize);
+    int result = block.Reserve(kReadSize);
     while (result == kOk && !m_bSliceEnded && !IsStopped()) {
-        const int64_t count = file.Read(block.GetData(), kFileBlockSize);
+        const int64_t count = file.Read(block.GetData(), kReadSize);
         if (count <= 0)
             return count == 0 ? WalkPacks(true) : kErrFileRead;
         result = m_view.SetData(ByteSpan(block.GetData(), count));
@@ -80,39 +82,47 @@ int CPSFile::FeedBlocks(IFileManipulate& file)
 int CPSFile::WalkPacks(bool atEnd)
 {
     const int64_t base = m_view.GetBaseOffset();
-    while (const auto pack = m_scanner.NextPack(m_view, atEnd)) {
-        if (!m_span.empty() && (OpensSpan(*pack) || pack->end == base + m_view.GetSize()))
-            ParseSpan();
-        m_span.push_back(*pack);
-    }
-    if (atEnd && !m_span.empty())
-        ParseSpan();
+    while (const auto pack = m_scanner.NextPack(m_view, atEnd))
+        TakePack(*pack, pack->end == base + m_view.GetSize());
+    if (atEnd)
+        ParseWaitingPacks();
 
-    const int64_t keepFrom = m_span.empty() ? m_scanner.FirstUnfinished() : m_span.front().start;
+    const int64_t keepFrom = m_waiting.empty() ? m_scanner.FirstUnfinished() : m_waiting.front().start;
     m_bSliceEnded |= keepFrom > m_nSliceLength;
     return m_view.Consume(static_cast<int>(keepFrom - base));
 }
 
-/// Whether this is the last pack header of its block, with the blocks counted from the span's origin.
-bool CPSFile::OpensSpan(const PSPack& pack) const
+void CPSFile::TakePack(const PSPack& pack, bool isLast)
+{
+    if (pack.hasHeader && (!m_nSpanOrigin || isLast || IsLastHeaderOfBlock(pack))) {
+        ParseWaitingPacks();
+        m_nSpanOrigin = m_nSpanOrigin ? pack.start : 0;
+        m_parser.StartNextRangeAt(pack.start);
+    }
+    m_bSliceEnded |= pack.end - 1 > m_nSliceLength;
+    m_waiting.push_back(pack);
+    if (pack.end <= m_nSafeEnd)
+        ParseWaitingPacks();
+}
+
+/// The blocks are counted from the span's origin.
+bool CPSFile::IsLastHeaderOfBlock(const PSPack& pack) const
 {
     const auto blockOf = [this](int64_t code) {
-        return (code + int64_t{kPESCodeSize} - 1 - m_nSpanOrigin) / kSpanBlockSize;
+        return (code + int64_t{kPESCodeSize} - 1 - *m_nSpanOrigin) / kSpanBlockSize;
     };
     return blockOf(pack.start) != blockOf(pack.end);
 }
 
-void CPSFile::ParseSpan()
+void CPSFile::ParseWaitingPacks()
 {
-    m_nSpanOrigin = m_span.back().end;
-    m_bSliceEnded |= m_nSpanOrigin - 1 > m_nSliceLength;
-    if (!m_bSliceEnded && !IsStopped()) {
-        m_parser.StartNextRangeAt(m_span.front().start);
-        for (const PSPack& pack : m_span)
-            m_parser.ParsePack(m_view, pack);
-        SetProgress(m_nSpanOrigin, m_nSliceLength);
+    for (const PSPack& pack : m_waiting) {
+        if (m_bSliceEnded || IsStopped())
+            break;
+        SetProgress(pack.start, m_nSliceLength);
+        m_parser.ParsePack(m_view, pack);
     }
-    m_span.clear();
+    m_waiting.clear();
 }
 
 void CPSFile::OnPSFrame(FrameInfo& frame, PosRanges ranges)

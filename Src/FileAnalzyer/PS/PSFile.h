@@ -16,10 +16,13 @@ public:
     int ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start, int64_t length) override;
 
 private:
+    static constexpr int64_t kSpanBlockSize = 16 * 1024;
+
     int FeedBlocks(IFileManipulate& file);
     int WalkPacks(bool atEnd);
-    bool OpensSpan(const PSPack& pack) const;
-    void ParseSpan();
+    void TakePack(const PSPack& pack, bool isLast);
+    bool IsLastHeaderOfBlock(const PSPack& pack) const;
+    void ParseWaitingPacks();
     void OnPSFrame(FrameInfo& frame, PosRanges ranges) override;
     int GatherFrameData(FrameInfo& frame, PosRanges ranges);
     int AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges);
@@ -31,12 +34,13 @@ private:
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nSliceStart = 0;
     int64_t m_nSliceLength = 0;
+    int64_t m_nSafeEnd = 0; ///< Packs up to here need not wait for the end of their span.
     bool m_bSliceEnded = false;
     CLogicData m_view;
-    CPSPackScanner m_scanner;
+    CPSPackScanner m_scanner{kSpanBlockSize};
     CPSPackParser m_parser{kDialectFile, *this};
-    std::vector<PSPack> m_span;
-    int64_t m_nSpanOrigin = 0; ///< Where the span before this one ended.
+    std::vector<PSPack> m_waiting;        ///< Of a span that the slice may not hold in full.
+    std::optional<int64_t> m_nSpanOrigin; ///< Where the span before this one ended.
     CByteBuffer m_frameData;
     int m_nResult = kOk;
 

@@ -36,7 +36,9 @@ size_t CPSPackParser::ParseUnit(ByteSpan unit, int64_t offset)
 
 VX_POSRANGE CPSPackParser::TakeRange(int64_t offset, size_t length)
 {
-    const int64_t start = std::exchange(m_nextRangeStart, std::nullopt).value_or(offset);
+    constexpr int64_t kMaxLeadSize = 1024 * 1024;
+    const int64_t wanted = std::exchange(m_nextRangeStart, std::nullopt).value_or(offset);
+    const int64_t start = offset - wanted <= kMaxLeadSize ? wanted : offset;
     return {.start = start, .middle = offset, .end = offset + static_cast<int64_t>(length) - 1};
 }
 

@@ -30,7 +30,7 @@ public:
     CPSStreamMap& Map() { return m_map; }
     const CPSStreamMap& Map() const { return m_map; }
     void DropFramesBeforeI(bool drop) { m_bDropFramesBeforeI = drop; }
-    /// Lets the range of the next audio or video packet reach back to `offset`.
+    /// Lets the range of the next audio or video packet reach back to `offset`, unless that is far off.
     void StartNextRangeAt(int64_t offset) { m_nextRangeStart = offset; }
 
     /// The body of an audio frame lies in the view.

@@ -42,14 +42,17 @@ std::optional<PSPack> CPSPackScanner::NextPack(CLogicData& view, bool atEnd)
     if (m_state == State::AtPackHeader && !TrySkipPSHeader(view))
         return atEnd ? Finish(view) : std::nullopt;
 
-    while (m_pos - m_packStart <= kMaxFrameSize) {
-        const auto code = FindUnit(view);
+    while (const auto code = FindUnit(view)) {
         if (code == kPackStartCode)
             return EndPack(State::AtPackHeader);
-        if (!code || !TrySkipPESOrSystemHeader(view, *code, atEnd))
-            return atEnd ? Finish(view) : std::nullopt;
+        if (m_pos - m_packStart >= m_pieceSize)
+            return EndPack(State::InPack);
+        if (!TrySkipPESOrSystemHeader(view, *code, atEnd))
+            break;
     }
-    return EndPack(State::InPack);
+    if (atEnd)
+        return Finish(view);
+    return m_pos - m_packStart > kMaxFrameSize ? std::optional(EndPack(State::InPack)) : std::nullopt;
 }
 
 bool CPSPackScanner::FindPack(CLogicData& view)
@@ -119,8 +122,8 @@ PSPack CPSPackScanner::EndPack(State next)
 
 std::optional<PSPack> CPSPackScanner::Finish(CLogicData& view)
 {
-    const bool hasUnits = m_state == State::InPack;
     m_pos = view.GetBaseOffset() + view.GetSize();
+    const bool hasUnits = m_state == State::InPack;
     const PSPack pack = EndPack(State::SeekingPack);
     return hasUnits ? std::optional(pack) : std::nullopt;
 }

@@ -8,7 +8,7 @@ namespace Tovra::Vexil {
 struct PSPack {
     int64_t start;
     int64_t end; ///< Behind its last byte.
-    /// False for the later pieces of a pack that is too large to wait for.
+    /// False for the later pieces of a pack.
     bool hasHeader;
 
     ByteSpan Bytes(CLogicData& view) const { return view.GetSpan(start - view.GetBaseOffset(), end - start); }
@@ -18,6 +18,9 @@ struct PSPack {
 /// has arrived.
 class CPSPackScanner {
 public:
+    /// A pack is given in pieces of whole units once `pieceSize` bytes of it are there.
+    explicit CPSPackScanner(int64_t pieceSize = kMaxFrameSize) : m_pieceSize(pieceSize) {}
+
     /// Empty when the view holds no further pack. `atEnd` says that no more input will come.
     std::optional<PSPack> NextPack(CLogicData& view, bool atEnd);
     /// The offset of the first byte that the view has to keep.
@@ -35,6 +38,7 @@ private:
 
     int Position(const CLogicData& view) const { return static_cast<int>(m_pos - view.GetBaseOffset()); }
 
+    int64_t m_pieceSize;
     State m_state = State::SeekingPack;
     int64_t m_pos = 0;
     int64_t m_packStart = 0;

@@ -62,7 +62,7 @@ bool CPSStream::SetParam(std::string_view name, int64_t value)
 
 void CPSStream::OnClear()
 {
-    m_scanner = {};
+    m_scanner = CPSPackScanner();
     m_unclaimed.reset();
     m_parser.Clear();
 }
