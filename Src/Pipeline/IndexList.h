@@ -4,6 +4,8 @@
 #include "Records/IndexInfo.h"
 #include "Tools/Mutex.h"
 
+#include <deque>
+
 namespace Tovra::Vexil {
 
 /// Whether a VX_INDEX_MASK selects the frame.
@@ -30,8 +32,8 @@ private:
     void FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
 
     mutable CVXMutex m_mutex;
-    std::vector<FileIndexInfo> m_entries;
-    std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
+    std::deque<FileIndexInfo> m_entries; ///< Grows without moving what a long recording has piled up.
+    std::vector<ExtEntry> m_extEntries;  ///< In the order of `fileindex`.
 };
 
 } // namespace Tovra::Vexil
