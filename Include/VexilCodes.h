@@ -168,7 +168,7 @@ enum VX_FRAME_STATUS {
     VX_STATUS_OK = 0,
     VX_STATUS_BAD_LENGTH = 2, /**< The frame's own length could not be confirmed. */
     VX_STATUS_BAD_CHECKSUM = 4,
-    VX_STATUS_STRAY_TAIL = 5,   /**< A frame tail where a head was expected. */
+    VX_STATUS_STRAY_TAIL = 5,   /**< A frame tail where a head was expected; it has a length but no pointers. */
     VX_STATUS_BAD_SAMPLE = 6,   /**< An MP4 sample that is empty or too large; it comes without bytes. */
     VX_STATUS_SEQUENCE_GAP = 7, /**< A placeholder without bytes for video frames that never came. */
     VX_STATUS_BAD_WATERMARK = 8,

@@ -3,6 +3,7 @@
 BUILD_PACKAGES=(g++ cmake ninja-build libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
+FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
 
 # Installs those of the named packages that are missing. Where it cannot, it names them.
 need_packages() {
