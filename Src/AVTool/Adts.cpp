@@ -109,6 +109,15 @@ std::optional<AdtsHeaderBytes> BuildAdtsHeader(ByteSpan decoderConfig, size_t pa
     return config ? BuildAdtsHeader(*config, payloadLength) : std::nullopt;
 }
 
+ByteSpan AddAdtsFrame(const AacConfig& config, ByteSpan payload, CBlockList& copies)
+{
+    const std::optional<AdtsHeaderBytes> header = BuildAdtsHeader(config, payload.size());
+    if (!header)
+        return payload;
+    const uint8_t* frame = copies.AddJoined(*header, payload);
+    return frame ? ByteSpan(frame, kAdtsHeaderSize + payload.size()) : ByteSpan();
+}
+
 bool SetAdtsPayloadLength(std::span<uint8_t, kAdtsHeaderSize> header, size_t payloadLength)
 {
     if (payloadLength > kMaxAdtsPayload)

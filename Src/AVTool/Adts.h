@@ -2,7 +2,7 @@
 
 // The ADTS header of ISO/IEC 13818-7 6.2 and 14496-3 1.A.2.
 
-#include "Records/FrameInfo.h"
+#include "Tools/ByteBuffer.h"
 
 #include <array>
 #include <optional>
@@ -26,6 +26,8 @@ struct AacConfig {
     int objectType = kAacLowComplexity; ///< The header's profile plus 1.
     int samplingIndex = 0;
     int channelConfiguration = 0;
+
+    bool operator==(const AacConfig&) const = default;
 
     /// 0 for a reserved index.
     int SampleRate() const
@@ -65,6 +67,10 @@ std::optional<AacConfig> ReadAacConfig(ByteSpan decoderConfig);
 std::optional<AdtsHeaderBytes> BuildAdtsHeader(const AacConfig& config, size_t payloadLength);
 /// The same from an AudioSpecificConfig; also empty when that is too short.
 std::optional<AdtsHeaderBytes> BuildAdtsHeader(ByteSpan decoderConfig, size_t payloadLength);
+
+/// A copy of `payload` in `copies` behind its header, or `payload` itself when no header can describe it. Empty when
+/// memory runs out.
+ByteSpan AddAdtsFrame(const AacConfig& config, ByteSpan payload, CBlockList& copies);
 
 /// Rewrites aac_frame_length. False, with nothing written, for a payload beyond kMaxAdtsPayload.
 bool SetAdtsPayloadLength(std::span<uint8_t, kAdtsHeaderSize> header, size_t payloadLength);

@@ -2,6 +2,7 @@
 
 #include "FileAnalzyer/AAC/AACFile.h"
 #include "FileAnalzyer/DvrFiles.h"
+#include "FileAnalzyer/FLV/FLVFile.h"
 #include "FileAnalzyer/HikPrivateFile.h"
 #include "FileAnalzyer/KXOldFile.h"
 #include "FileAnalzyer/KaerFile.h"
@@ -10,6 +11,7 @@
 #include "FileAnalzyer/MP4/MP4File.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
 #include "FileAnalzyer/PS/PSFile.h"
+#include "FileAnalzyer/RiffFiles.h"
 #include "FileAnalzyer/StarFile.h"
 #include "FileAnalzyer/TS/TSFile.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
@@ -75,11 +77,11 @@ constexpr Format kFormats[] = {
     {kStreamRaw, {"RAW"}, kParseBoth},
     {kStreamTS, {"TSSTD", "TS"}, kParseBoth, Stream<CTSStream>, File<CTSFile>},
     {kStreamSVC, {"SVC"}, kParseBoth},
-    {kStreamAVI, {"AVI"}, kParseBoth},
+    {kStreamAVI, {"AVI"}, kParseBoth, Stream<CAVIStream>, File<CAVIFile>},
     {kStreamMP4, {"3GP", "MOV", "MP4"}, kParseFile, nullptr, File<CMP4File>},
     {kStreamCGI, {"CGI"}, kParseBoth},
-    {kStreamWAV, {"WAV"}, kParseBoth},
-    {kStreamFLV, {"FLV"}, kParseBoth},
+    {kStreamWAV, {"WAV"}, kParseBoth, Stream<CWavStream>, File<CWavFile>},
+    {kStreamFLV, {"FLV"}, kParseBoth, Stream<CFlvStream>, File<CFLVFile>},
     {kStreamMKV, {"MKV"}, kParseFile},
     {kStreamRTP, {"RTP"}, kParseStream, Stream<CRTPStream>},
     {kStreamMPEG4, {"MPEG4"}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},

@@ -4,6 +4,16 @@
 
 namespace Tovra::Vexil {
 
+/// Gives `frame` what only the key frame before it states.
+inline void InheritPictureFormat(FrameInfo& frame, const FrameInfo& keyFrame)
+{
+    frame.encodetype = keyFrame.encodetype;
+    frame.rate = keyFrame.rate;
+    frame.width = keyFrame.width;
+    frame.height = keyFrame.height;
+    frame.deinterlace = keyFrame.deinterlace;
+}
+
 /// Numbers frames per kind, and lets pictures inherit what only their I frame states.
 class CFrameHelper {
 public:
@@ -29,11 +39,7 @@ public:
             m_lastIFrame = frame;
             return;
         }
-        frame.encodetype = m_lastIFrame.encodetype;
-        frame.rate = m_lastIFrame.rate;
-        frame.width = m_lastIFrame.width;
-        frame.height = m_lastIFrame.height;
-        frame.deinterlace = m_lastIFrame.deinterlace;
+        InheritPictureFormat(frame, m_lastIFrame);
     }
 
     /// All zero before the first I frame. Its pointers are dead.

@@ -22,6 +22,8 @@ protected:
 
     /// `leadBytes` are the first bytes of all words that IsFrameHead or IsNextFrameHead accept; no other is offered.
     explicit CStreamParseBase(std::initializer_list<uint8_t> leadBytes);
+    /// For words that may begin with any byte.
+    CStreamParseBase() { m_isLeadByte.fill(true); }
 
     virtual bool IsFrameHead(uint32_t window) const = 0;
     /// Fills the zeroed records for the head at `pos`; `framedatalen` says where the scan goes on. False means "needs

@@ -144,6 +144,14 @@ uint8_t* CBlockList::AddCopy(ByteSpan bytes)
     return copy;
 }
 
+uint8_t* CBlockList::AddJoined(ByteSpan head, ByteSpan bytes)
+{
+    uint8_t* copy = Add(head.size() + bytes.size());
+    if (copy)
+        std::copy(bytes.begin(), bytes.end(), std::copy(head.begin(), head.end(), copy));
+    return copy;
+}
+
 uint8_t* CBlockList::Adopt(CByteBuffer& buffer)
 {
     uint8_t* bytes = nullptr;

@@ -95,6 +95,8 @@ public:
     /// `length` bytes for the caller to fill.
     [[nodiscard]] uint8_t* Add(size_t length);
     [[nodiscard]] uint8_t* AddCopy(ByteSpan bytes);
+    /// A copy of `head` followed by `bytes`.
+    [[nodiscard]] uint8_t* AddJoined(ByteSpan head, ByteSpan bytes);
     /// Takes over the content of `buffer`, without copying it unless it is small, and leaves `buffer` empty.
     [[nodiscard]] uint8_t* Adopt(CByteBuffer& buffer);
 

@@ -1,0 +1,274 @@
+#include "StreamAnalzyer/AVIStream/AVIStream.h"
+
+#include "AVTool/AudioDuration.h"
+#include "ESParse/CodecProbe.h"
+#include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
+
+#include <utility>
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr uint32_t kRiff = FourCC("RIFF");
+constexpr uint32_t kList = FourCC("LIST");
+constexpr uint32_t kLegacyIndex = FourCC("idx1");
+
+/// A pad byte and the next id: what shows that the size of a chunk is right.
+constexpr int kLookAhead = 5;
+constexpr double kMsPerSecond = 1000;
+
+constexpr bool IsDigitAt(uint32_t id, int index)
+{
+    const auto character = static_cast<uint8_t>(id >> (24 - 8 * index));
+    return character >= '0' && character <= '9';
+}
+
+/// By the two letters behind the stream number.
+constexpr int FrameTypeOf(uint32_t id)
+{
+    switch (id & 0xFFFF) {
+    case 'd' << 8 | 'b':
+    case 'd' << 8 | 'c':
+        return kFrameVideo;
+    case 'w' << 8 | 'b':
+        return kFrameAudio;
+    default:
+        return kFrameUnknown;
+    }
+}
+
+constexpr bool IsDataChunk(uint32_t id)
+{
+    return FrameTypeOf(id) != kFrameUnknown && IsDigitAt(id, 0) && IsDigitAt(id, 1);
+}
+
+/// Padding and indexes. They are stepped over, because they are full of data chunk ids.
+constexpr bool IsSkippedChunk(uint32_t id)
+{
+    const bool openDmlIndex = id >> 16 == ('i' << 8 | 'x') && IsDigitAt(id, 2) && IsDigitAt(id, 3);
+    return openDmlIndex || id == kLegacyIndex || id == FourCC("JUNK");
+}
+
+uint32_t ToTimestamp(double milliseconds)
+{
+    return static_cast<uint32_t>(static_cast<int64_t>(milliseconds));
+}
+
+} // namespace
+
+int CAVIStream::ParseData(CLogicData& view, IFrameCallBack& sink)
+{
+    m_frameCopies.FreeAll();
+    return m_bEndOfMovie ? view.Consume(view.GetSize()) : Finish(CStreamParseBase::ParseData(view, sink));
+}
+
+int CAVIStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
+{
+    return Finish(CStreamParseBase::FlushBuffer(view, sink));
+}
+
+int CAVIStream::Finish(int result)
+{
+    return std::exchange(m_bFrameLost, false) ? kErrOutOfMemory : result;
+}
+
+void CAVIStream::OnClear()
+{
+    CStreamParseBase::OnClear();
+    m_bEndOfMovie = false;
+}
+
+bool CAVIStream::IsFrameHead(uint32_t window) const
+{
+    return IsDataChunk(window) || IsSkippedChunk(window) || window == kList;
+}
+
+bool CAVIStream::IsNextFrameHead(uint32_t window) const
+{
+    return (FrameTypeOf(window) != kFrameUnknown && IsDigitAt(window, 1)) || IsFrameHead(window) || window == kRiff;
+}
+
+bool CAVIStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+{
+    const uint8_t* head = view.GetData(pos, kChunkHeadSize);
+    if (!head)
+        return false;
+    const uint32_t id = LoadBE32(head);
+    const uint32_t size = LoadLE32(head + kChunkSizeOffset);
+
+    if (id == kList)
+        return MeasureList(view, pos, size, frame);
+    const bool lastIndex = !m_header.openDml || (IsFlushing() && !view.HasRange(pos + kChunkHeadSize, size));
+    if (id == kLegacyIndex && lastIndex) {
+        m_bEndOfMovie = true;
+        frame.framedatalen = view.GetSize() - pos;
+        return true;
+    }
+    if (!MeasureChunk(view, pos, size, frame))
+        return false;
+
+    if (IsDataChunk(id)) {
+        frame.frametype = FrameTypeOf(id);
+        frame.streamtype = kStreamAVI;
+        frame.deinterlace = kDeinterlaceUnknown;
+        if (size == 0)
+            frame.valid = kStatusBadLength;
+        if (frame.valid == kStatusOk) {
+            frame.SetData(view.GetSpan(pos, frame.framedatalen));
+            frame.SetBody(frame.Data().subspan(kChunkHeadSize));
+        }
+    }
+    return true;
+}
+
+/// The header list is taken whole; the scan enters any other.
+bool CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo& frame)
+{
+    const auto listType = view.GetBE32(pos + kChunkHeadSize);
+    if (!listType)
+        return false;
+    if (*listType != FourCC("hdrl") || size > kMaxFrameSize) {
+        frame.framedatalen = kHeadWordSize;
+        return true;
+    }
+
+    const ByteSpan list = view.GetSpan(pos, kChunkHeadSize + size);
+    if (list.empty())
+        return false;
+    if (!std::exchange(m_bHeaderFound, true))
+        m_header = ParseHeaderList(list);
+    frame.SetData(list);
+    return true;
+}
+
+/// Sets the length, or else the status of a chunk whose size leads nowhere. False while that cannot be told.
+bool CAVIStream::MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const
+{
+    const int64_t length = int64_t{kChunkHeadSize} + size;
+    const bool plausible = length <= kMaxFrameSize;
+    if (plausible && !view.HasRange(pos, IsFlushing() ? length : length + kLookAhead))
+        return false;
+    if (plausible && EndsAtHead(view, pos + length))
+        frame.framedatalen = static_cast<uint32_t>(length);
+    else
+        frame.valid = kStatusBadLength;
+    return true;
+}
+
+/// With or without a pad byte, whatever the size. The end of the input will do too, and so will the zeros of a file
+/// that was allocated in advance.
+bool CAVIStream::EndsAtHead(CLogicData& view, int64_t end) const
+{
+    const uint8_t* next = view.GetData(end, kLookAhead);
+    if (!next)
+        return true;
+    const uint32_t unpadded = LoadBE32(next);
+    const uint32_t padded = LoadBE32(next + 1);
+    return (unpadded | padded) == 0 || IsNextFrameHead(unpadded) || IsNextFrameHead(padded);
+}
+
+bool CAVIStream::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame)
+{
+    if (!CStreamParseBase::SearchNextFrameHead(view, frameStart, frame))
+        return false;
+    frame.framebodylen = frame.framedatalen;
+    return true;
+}
+
+void CAVIStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
+{
+    if (frame.frametype == kFrameUnknown)
+        return;
+
+    // The body of a chunk with a bad length is the whole chunk, but only what follows its head describes it.
+    const ByteSpan body = frame.Body();
+    frame.SetBody(frame.Data().subspan(std::min<size_t>(kChunkHeadSize, frame.Data().size())));
+    if (frame.frametype == kFrameVideo) {
+        DescribeVideo(frame);
+    } else if (DescribeAudio(frame) != kOk) {
+        m_bFrameLost = true;
+        return;
+    }
+    if (frame.valid != kStatusOk)
+        frame.SetBody(body);
+    m_pCallBack->OnFrame(frame, nullptr);
+}
+
+void CAVIStream::DescribeVideo(FrameInfo& frame)
+{
+    const uint32_t timestamp = ToTimestamp(m_videoTimeMs);
+    m_videoTimeMs += kMsPerSecond / (m_header.frameRate != 0 ? m_header.frameRate : kDefaultFrameRate);
+    // An empty chunk keeps the place of a picture that the recorder dropped.
+    if (frame.framebodylen == 0)
+        return;
+
+    frame.encodetype = m_header.videoEncodeType;
+    if (!m_pESParser)
+        m_pESParser = CreateESParser(frame.encodetype);
+    if (m_pESParser) {
+        frame.framesubtype = m_pESParser->GetFrameType(frame.Body());
+        m_pESParser->Parse(frame.Body(), frame);
+    }
+    if (frame.width == 0 || frame.height == 0) {
+        frame.width = m_header.videoFormat.biWidth;
+        frame.height = m_header.videoFormat.biHeight;
+    }
+    frame.rate = static_cast<int>(m_header.frameRate);
+    frame.ratevalue = static_cast<uint16_t>(m_header.dwRate);
+    frame.ratedenominator = static_cast<uint16_t>(m_header.dwScale);
+    frame.timestamp = timestamp;
+    frame.frameseq = m_counters.NextVideoFrameSeq();
+    ApplyKeyFrameInfo(frame);
+}
+
+void CAVIStream::ApplyKeyFrameInfo(FrameInfo& frame)
+{
+    if (frame.framesubtype == kSubtypeI)
+        m_lastKeyFrame = frame;
+    else
+        InheritPictureFormat(frame, m_lastKeyFrame);
+}
+
+int CAVIStream::DescribeAudio(FrameInfo& frame)
+{
+    if (frame.framebodylen == 0)
+        return kOk;
+
+    frame.encodetype = m_header.audioEncodeType;
+    if (frame.encodetype == kEncodeAAC && m_header.aacConfig) {
+        const ByteSpan adtsFrame = AddAdtsFrame(*m_header.aacConfig, frame.Body(), m_frameCopies);
+        if (adtsFrame.empty())
+            return kErrOutOfMemory;
+        frame.SetBody(adtsFrame);
+    } else if (frame.encodetype == kEncodeAAC) {
+        VX_LOG(kLogError, "No Codec Data for aac!\n");
+    }
+
+    if (frame.encodetype != kEncodeUnknown) {
+        constexpr int kMaxSampleBits = 64;
+        const WaveFormat& format = m_header.audioFormat;
+        const int bits = format.wBitsPerSample;
+        frame.samplespersec = static_cast<int>(format.nSamplesPerSec);
+        frame.channels = format.nChannels;
+        frame.bitspersec = format.BitRate();
+        frame.bitspersample = bits != 0 && bits % 8 == 0 && bits <= kMaxSampleBits ? bits : 16;
+    }
+    frame.timestamp = ToTimestamp(m_audioTimeMs);
+    frame.frameseq = m_counters.NextAudioFrameSeq();
+    m_audioTimeMs += AudioDuration(frame);
+    return kOk;
+}
+
+double CAVIStream::AudioDuration(const FrameInfo& frame) const
+{
+    const WaveFormat& format = m_header.audioFormat;
+    if (const double duration = GetAudioFrameDuration(frame); duration > 0) {
+        const bool countedInFrames = frame.encodetype == kEncodeAAC || frame.encodetype == kEncodeMP2;
+        return countedInFrames ? duration : duration / std::max<int>(format.nChannels, 1);
+    }
+    // With one frame of a variable bit rate in each chunk, nBlockAlign holds the samples per frame.
+    return format.nSamplesPerSec != 0 ? format.nBlockAlign * kMsPerSecond / format.nSamplesPerSec : 0;
+}
+
+} // namespace Tovra::Vexil

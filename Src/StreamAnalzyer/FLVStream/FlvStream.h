@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ESParse/ESParser.h"
+#include "Pipeline/FrameHelper.h"
+#include "Pipeline/StreamAnalzyer.h"
+#include "StreamAnalzyer/FLVStream/FlvTag.h"
+
+namespace Tovra::Vexil {
+
+/// FLV: one frame for each audio or video tag. Tags are found by their headers, so the file header is not needed.
+class CFlvStream final : public IStreamAnalzyer, private CFrameHelper {
+public:
+    int ParseData(CLogicData& view, IFrameCallBack& sink) override;
+    int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
+    int GetStreamType() const override { return kStreamFLV; }
+    void OnClear() override {}
+
+    /// During a delivery, what the payload of that frame was made with.
+    const Flv::CodecState& GetCodecState() const { return m_codecState; }
+
+private:
+    int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
+    // These leave `frame` without bytes when the tag holds no frame.
+    int BuildFrame(uint8_t tagType, ByteSpan data, FrameInfo& frame);
+    int ParseVideoTag(ByteSpan data, FrameInfo& frame);
+    int ParseAvcTag(ByteSpan data, FrameInfo& frame);
+    int ParseAudioTag(ByteSpan data, FrameInfo& frame);
+    CESParser& Parser(int encodeType);
+
+    Flv::CodecState m_codecState;
+    std::unique_ptr<CESParser> m_pESParser;
+    CBlockList m_frameCopies;
+};
+
+} // namespace Tovra::Vexil

@@ -1,0 +1,115 @@
+#include "Formats/RiffSamples.h"
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+Bytes StreamHeader(std::string_view type, int rate, int scale)
+{
+    return RiffChunk("strh", ByteWriter().Text(type).PadTo(20).LE32(scale).LE32(rate).PadTo(56));
+}
+
+std::string FfmpegAvi(const std::string& codecs)
+{
+    // Shifting the video behind the audio encoder's delay would add empty chunks.
+    return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 -avoid_negative_ts disabled " + codecs, "avi");
+}
+
+Content Avi(const std::string& codecs, int videoType, int audioType)
+{
+    const std::string path = FfmpegAvi(codecs);
+    return {ReadFile(path), ClipTrack(VideoPackets(path), videoType), {AudioPackets(path), audioType}};
+}
+
+Content AviWithAac()
+{
+    Content content = Avi("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264_DVR, VX_ENCODE_AAC);
+    content.audio.packets = AacClip();
+    return content;
+}
+
+/// Two RIFF parts, each with an index that is full of chunk ids.
+Content OpenDml()
+{
+    const std::vector<Packet> clip = H265Clip();
+    std::vector<Bytes> parts[2];
+    ByteWriter legacyIndex;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const Bytes chunk = RiffChunk("00dc", clip[i].bytes);
+        parts[i * 2 / clip.size()].push_back(i % 3 == 0 ? RiffList("rec ", {chunk}) : chunk);
+        legacyIndex.Text("00dc").LE32(16).LE32(4).LE32(clip[i].bytes.size());
+    }
+    const Bytes indexHead = ByteWriter().LE64(0).Text("00dc").LE32(4).Fill(12);
+    parts[0].push_back(RiffChunk("ix02", indexHead));
+    const Bytes first = AviFile({AviVideoStream("hvc1"), RiffChunk("indx", indexHead)}, parts[0]);
+    const Bytes second = RiffList("AVIX", {RiffList("movi", parts[1])}, "RIFF");
+    return {Concat({first, RiffChunk("idx1", legacyIndex), second}), ClipTrack(clip, VX_ENCODE_H265), {}};
+}
+
+Content Wav(const std::string& options, int encodeType, size_t frameSize)
+{
+    const std::string input = " -f lavfi -i sine=frequency=440:sample_rate=8000:duration=2 ";
+    const std::string path = Ffmpeg(input + "-metadata title='no data here' " + options, "wav");
+    const Bytes samples = Concat(AudioPackets(path));
+    Track audio{{}, encodeType};
+    for (size_t pos = 0; pos < samples.size(); pos += frameSize)
+        audio.packets.push_back({Slice(samples, pos, frameSize)});
+    return {ReadFile(path), {}, audio};
+}
+
+const SampleRows kRows{
+    {"AviH264Aac", VX_STREAM_AVI, kBothRoads, AviWithAac},
+    {"AviMpeg4Mp3", VX_STREAM_AVI, kBothRoads,
+     [] { return Avi("-c:v mpeg4 -q:v 12 -c:a libmp3lame", VX_ENCODE_MPEG4, VX_ENCODE_MP3); }},
+    {"AviJpegPcm", VX_STREAM_AVI, kBothRoads,
+     [] { return Avi("-map 1 -map 0 -c:v mjpeg -q:v 24 -c:a pcm_s16le", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
+    {"AviMpeg2G711", VX_STREAM_AVI, kBothRoads,
+     [] { return Avi("-c:v mpeg2video -q:v 12 -c:a pcm_mulaw", VX_ENCODE_MPEG2, VX_ENCODE_G711U); }},
+    {"AviOpenDml", VX_STREAM_AVI, kBothRoads, OpenDml},
+    {"WavPcm", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_s16le", VX_ENCODE_PCM16, 4096); }},
+    {"WavG711", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_alaw", VX_ENCODE_G711A, 4096); }},
+    {"WavImaAdpcm", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a adpcm_ima_wav", VX_ENCODE_IMA, 1024); }},
+};
+
+} // namespace
+
+Bytes RiffChunk(std::string_view id, const Bytes& body)
+{
+    return ByteWriter().Text(id).LE32(body.size()).Append(body).Fill(body.size() % 2);
+}
+
+Bytes RiffList(std::string_view type, const std::vector<Bytes>& chunks, std::string_view id)
+{
+    return RiffChunk(id, ByteWriter().Text(type).Append(Concat(chunks)));
+}
+
+Bytes WaveFormatBytes(int formatTag, int channels, int sampleRate, int bitsPerSample, int blockAlign)
+{
+    ByteWriter format;
+    format.LE16(formatTag).LE16(channels).LE32(sampleRate).LE32(sampleRate * channels * bitsPerSample / 8);
+    return format.LE16(blockAlign).LE16(bitsPerSample);
+}
+
+Bytes BitmapInfoBytes(std::string_view compression, const Bytes& codecData)
+{
+    ByteWriter info;
+    info.LE32(40 + codecData.size()).LE32(kClipWidth).LE32(kClipHeight).LE16(1).LE16(24).Text(compression);
+    return info.PadTo(40).Append(codecData);
+}
+
+Bytes AviVideoStream(std::string_view compression, int rate, int scale)
+{
+    return RiffList("strl", {StreamHeader("vids", rate, scale), RiffChunk("strf", BitmapInfoBytes(compression))});
+}
+
+Bytes AviAudioStream(const Bytes& format)
+{
+    return RiffList("strl", {StreamHeader("auds", 1, 1), RiffChunk("strf", format)});
+}
+
+Bytes AviFile(const std::vector<Bytes>& streams, const std::vector<Bytes>& chunks)
+{
+    const Bytes header = RiffList("hdrl", {RiffChunk("avih", Bytes(56)), Concat(streams)});
+    return RiffList("AVI ", {header, RiffList("movi", chunks)}, "RIFF");
+}
+
+} // namespace Tovra::Vexil::Testing
