@@ -1,9 +1,11 @@
 #include "Driver/FormatTable.h"
 
 #include "FileAnalzyer/AAC/AACFile.h"
+#include "FileAnalzyer/ASF/ASFFile.h"
 #include "FileAnalzyer/DvrFiles.h"
 #include "FileAnalzyer/FLV/FLVFile.h"
 #include "FileAnalzyer/HikPrivateFile.h"
+#include "FileAnalzyer/IFV/IfvFile.h"
 #include "FileAnalzyer/KXOldFile.h"
 #include "FileAnalzyer/KaerFile.h"
 #include "FileAnalzyer/KxavFiles.h"
@@ -72,7 +74,7 @@ constexpr Format kFormats[] = {
     {kStreamAudio, {"AUDIO"}, kParseBoth},
     {kStreamPS, {"PSSTD", "PS"}, kParseBoth, Stream<CPSStream>, File<CPSFile>},
     {kStreamKXAV, {"KXSTD", "KXAV"}, kParseBoth, Stream<CKXAVStream>, File<CKXAVFile>},
-    {kStreamASF, {"ASF", "WMV"}, kParseFile},
+    {kStreamASF, {"ASF", "WMV"}, kParseFile, nullptr, File<CASFFile>},
     {kReservedType10, {}, kParseFile},
     {kStreamRaw, {"RAW"}, kParseBoth},
     {kStreamTS, {"TSSTD", "TS"}, kParseBoth, Stream<CTSStream>, File<CTSFile>},
@@ -106,7 +108,7 @@ constexpr Format kFormats[] = {
     {kStreamMdvrx, {"MDVRX"}, kParseBoth, Stream<CMdvrxStream>, File<CMdvrxFile>},
     {kStreamPu8000, {"PU8000"}, kParseBoth, Stream<CPu8000Stream>, File<CPu8000File>},
     {kStreamDvr, {"DVR"}, kParseBoth, Stream<CDvrStream>, File<CDvrFile>},
-    {kStreamIFV, {"IFV"}, kParseBoth, Stream<CIfvStream>},
+    {kStreamIFV, {"IFV"}, kParseBoth, Stream<CIfvStream>, File<CIfvFile>},
     {kStream264DV, {"264DV"}, kParseBoth},
     {kStreamZwsj, {"ZWSJ"}, kParseBoth, Stream<CZwsjStream>, File<CZwsjFile>},
     {kStreamSanli, {"SANLI"}, kParseBoth, Stream<CSanliStream>, File<CSanliFile>},

@@ -66,6 +66,19 @@ int CMPEG2PSDemux::InputData(Mode mode, ByteSpan bytes)
     return std::exchange(m_result, kOk);
 }
 
+int CMPEG2PSDemux::ExtractPayload(ByteSpan bytes, CByteBuffer& payload)
+{
+    // In frame mode nothing is emitted before the end of the call.
+    struct : ISink {
+        void OnDemuxFrame(FrameInfo&, CByteBuffer&) override {}
+    } nobody;
+    CMPEG2PSDemux demux(nobody);
+    demux.m_bMapSeen = true;
+    demux.Process(bytes);
+    payload.Swap(demux.m_frameBuffer);
+    return demux.m_result;
+}
+
 /// Gives the number of bytes that are finished.
 size_t CMPEG2PSDemux::Process(ByteSpan bytes)
 {

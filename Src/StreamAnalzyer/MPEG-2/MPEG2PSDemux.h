@@ -30,6 +30,8 @@ public:
     void SetMediaHeader(const HikMediaInfo& info) { m_media = info; }
     /// kErrBadParameter for no bytes, kErrBufferOverflow (with nothing taken) for too many, or kErrOutOfMemory.
     int InputData(Mode mode, ByteSpan bytes);
+    /// The bytes that frame mode makes of one call once a map was seen, whatever else came before.
+    static int ExtractPayload(ByteSpan bytes, CByteBuffer& payload);
 
 private:
     enum class PacketType { BFrame, PFrame, KeyFrame, Audio, Private };

@@ -1,0 +1,176 @@
+#include "FileAnalzyer/ASF/ASFHeaderObject.h"
+
+#include "FileAnalzyer/ASF/ASFObject.h"
+#include "Tools/Utility.h"
+
+namespace Tovra::Vexil {
+namespace {
+
+constexpr Guid kHeaderObject = MakeGuid(0x75B22630, 0x668E, 0x11CF, 0xA6D9'00AA0062CE6C);
+constexpr Guid kFileProperties = MakeGuid(0x8CABDCA1, 0xA947, 0x11CF, 0x8EE4'00C00C205365);
+constexpr Guid kStreamProperties = MakeGuid(0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE6'00C00C205365);
+constexpr Guid kVideoMedia = MakeGuid(0xBC19EFC0, 0x5B4D, 0x11CF, 0xA8FD'00805F5C442B);
+constexpr Guid kAudioMedia = MakeGuid(0xF8699E40, 0x5B4D, 0x11CF, 0xA8FD'00805F5C442B);
+
+constexpr size_t kObjectHeadSize = 24;
+constexpr size_t kHeaderHeadSize = 30;
+
+constexpr size_t kFilePropertiesSize = 104;
+constexpr size_t kMinPacketSizeOffset = 92;
+
+constexpr size_t kStreamPropertiesSize = 78;
+constexpr size_t kStreamTypeOffset = 24;
+constexpr size_t kTypeSpecificLengthOffset = 64;
+constexpr size_t kErrorCorrectionLengthOffset = 68;
+constexpr size_t kStreamFlagsOffset = 72;
+constexpr uint8_t kStreamNumberMask = 0x7F;
+
+/// In the type-specific data of a video stream.
+constexpr size_t kBitmapInfoOffset = 11;
+
+int FourCCToEncodeType(uint32_t compression)
+{
+    switch (compression) {
+    case FourCC("X264"):
+    case FourCC("H264"):
+        return kEncodeH264;
+    case FourCC("MP4S"):
+    case FourCC("M4S2"):
+    case FourCC("MCM4"):
+        return kEncodeMPEG4;
+    case FourCC("MP43"):
+        return kEncodeMsMPEG4V3;
+    case FourCC("MP42"):
+        return kEncodeMsMPEG4V2;
+    case FourCC("WMV1"):
+        return kEncodeWMV1;
+    case FourCC("WMV2"):
+        return kEncodeWMV2;
+    case FourCC("HKH4"):
+        return kEncodeHikH264;
+    case FourCC("N264"):
+        return kEncodeN264;
+    case FourCC("MJPG"):
+        return kEncodeJPEG;
+    case FourCC("H265"):
+        return kEncodeH265;
+    default:
+        return kEncodeUnknown;
+    }
+}
+
+} // namespace
+
+CASFHeaderObject::Outcome CASFHeaderObject::Read(CFileReader& reader)
+{
+    const auto shortRead = [](int64_t count) { return count < 0 ? Outcome::ReadError : Outcome::Malformed; };
+
+    std::array<uint8_t, kHeaderHeadSize> head;
+    if (const int64_t count = reader.Read(head.data(), head.size()); count != std::ssize(head))
+        return shortRead(count);
+    const uint64_t size = LoadLE64(&head[kObjectSizeOffset]);
+    if (!StartsWithGuid(head, kHeaderObject) || size < kHeaderHeadSize)
+        return Outcome::Malformed;
+
+    CByteBuffer children;
+    if (size > kMaxFrameSize || children.Resize(size - kHeaderHeadSize) != kOk)
+        return Outcome::TooLarge;
+    if (children.IsEmpty())
+        return Outcome::Read;
+    if (const int64_t count = reader.Read(children.GetData(), children.GetLength()); count != children.GetLength())
+        return shortRead(count);
+    return Parse(CByteReader(children.Bytes())) ? Outcome::Read : Outcome::Malformed;
+}
+
+bool CASFHeaderObject::Parse(CByteReader children)
+{
+    while (children.Remaining() > kObjectHeadSize) {
+        const ByteSpan object = children.Rest();
+        if (StartsWithGuid(object, kStreamProperties)) {
+            if (!ParseStreamProperties(children))
+                return false;
+            continue;
+        }
+        if (StartsWithGuid(object, kFileProperties)) {
+            if (object.size() < kFilePropertiesSize)
+                return false;
+            m_minPacketSize = LoadLE32(&object[kMinPacketSizeOffset]);
+        }
+        const int32_t size = LoadUnaligned<int32_t>(&object[kObjectSizeOffset]);
+        if (size <= 0)
+            return false;
+        if (!children.Skip(size))
+            break;
+    }
+    return true;
+}
+
+bool CASFHeaderObject::ParseStreamProperties(CByteReader& children)
+{
+    const auto fixed = children.TakeSpan(kStreamPropertiesSize);
+    if (!fixed)
+        return false;
+    const auto typeSpecific = children.TakeSpan(LoadLE32(&(*fixed)[kTypeSpecificLengthOffset]));
+    if (!typeSpecific || !children.Skip(LoadLE32(&(*fixed)[kErrorCorrectionLengthOffset])))
+        return false;
+    if (typeSpecific->empty())
+        return true;
+
+    const ByteSpan streamType = fixed->subspan(kStreamTypeOffset);
+    const int streamNumber = (*fixed)[kStreamFlagsOffset] & kStreamNumberMask;
+    if (StartsWithGuid(streamType, kVideoMedia)) {
+        m_videoStreamNumber = streamNumber;
+        return ParseVideoFormat(*typeSpecific);
+    }
+    if (StartsWithGuid(streamType, kAudioMedia)) {
+        m_audioStreamNumber = streamNumber;
+        return ParseAudioFormat(*typeSpecific);
+    }
+    return true;
+}
+
+bool CASFHeaderObject::ParseVideoFormat(ByteSpan typeSpecific)
+{
+    const ByteSpan bytes = typeSpecific.subspan(std::min(kBitmapInfoOffset, typeSpecific.size()));
+    const auto format = ReadBitmapInfo(bytes);
+    if (!format || format->biSize > bytes.size())
+        return false;
+    m_videoFormat = *format;
+    if (format->biSize > BitmapInfo::kSize && m_videoCodecData.empty()) {
+        const ByteSpan codecData = bytes.first(format->biSize).subspan(BitmapInfo::kSize);
+        m_videoCodecData.assign(codecData.begin(), codecData.end());
+    }
+    return true;
+}
+
+bool CASFHeaderObject::ParseAudioFormat(ByteSpan typeSpecific)
+{
+    CByteReader reader(typeSpecific);
+    uint16_t cbSize = 0;
+    if (!reader.Skip(WaveFormat::kSize) || !reader.ReadUInt16(cbSize) || cbSize > reader.Remaining())
+        return false;
+    m_audioFormat = ReadWaveFormat(typeSpecific);
+    // A pad byte may follow.
+    m_aacConfig = ReadAacConfig(reader.Rest().first(cbSize));
+    return true;
+}
+
+void CASFHeaderObject::FillVideoInfo(FrameInfo& frame) const
+{
+    frame.width = m_videoFormat.biWidth;
+    frame.height = m_videoFormat.biHeight;
+    frame.encodetype = FourCCToEncodeType(m_videoFormat.biCompression);
+}
+
+void CASFHeaderObject::FillAudioInfo(FrameInfo& frame) const
+{
+    frame.channels = m_audioFormat.nChannels;
+    frame.samplespersec = static_cast<int>(m_audioFormat.nSamplesPerSec);
+    frame.bitspersec = m_audioFormat.BitRate();
+    frame.encodetype = WaveTagToAudioType(m_audioFormat.wFormatTag);
+    if (frame.encodetype == kEncodePCM16 && m_audioFormat.wBitsPerSample != 0)
+        frame.encodetype = PcmEncodeType(m_audioFormat.wBitsPerSample);
+    frame.bitspersample = frame.encodetype == kEncodePCM8 ? 8 : 16;
+}
+
+} // namespace Tovra::Vexil

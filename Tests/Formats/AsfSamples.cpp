@@ -1,0 +1,205 @@
+#include "Formats/AsfSamples.h"
+
+#include "Formats/HikPrivateSamples.h"
+#include "Formats/PackedH264Samples.h"
+#include "Formats/PsSamples.h"
+#include "Formats/RiffSamples.h"
+
+namespace Tovra::Vexil::Testing::Asf {
+namespace {
+
+/// Object numbers and offsets of four bytes, a replicated data length of one.
+constexpr uint8_t kPropertyFlags = 0x7D;
+
+ByteWriter Guid(uint64_t head, uint64_t tail)
+{
+    return ByteWriter().BE64(head).BE64(tail);
+}
+
+Bytes Object(ByteWriter guid, const Bytes& body)
+{
+    return guid.LE64(24 + body.size()).Append(body);
+}
+
+Bytes StreamProperties(ByteWriter streamType, int number, const Bytes& typeSpecific)
+{
+    streamType.Fill(24).LE32(typeSpecific.size()).LE32(2).LE16(number).LE32(0).Append(typeSpecific).Fill(2);
+    return Object(Guid(0x9107DCB7B7A9CF11, 0x8EE600C00C205365), streamType);
+}
+
+Bytes PayloadHead(const Payload& payload)
+{
+    const Bytes replicated = ByteWriter().LE32(payload.objectSize).LE32(payload.time).Fill(8);
+    ByteWriter head;
+    head.U8(payload.stream | payload.key << 7).LE32(payload.object).LE32(payload.offset);
+    return head.U8(payload.replicatedLength).Append(Slice(replicated, 0, payload.replicatedLength));
+}
+
+std::string FfmpegAsf(const std::string& codecs)
+{
+    return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 " + codecs, "asf");
+}
+
+Content FromFfmpeg(const std::string& codecs, int videoType, int audioType)
+{
+    const std::string path = FfmpegAsf(codecs);
+    Content content{ReadFile(path), ClipTrack(VideoPackets(path), videoType), {AudioPackets(path), audioType}};
+    // ffprobe cannot tell apart the pictures that begin in one packet.
+    for (int i = 0; i < kClipFrames; ++i)
+        content.video.packets.at(i).subtype = i % 10 == 0 || videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_I : VX_SUBTYPE_P;
+    return content;
+}
+
+Content H264WithAac()
+{
+    Content content = FromFfmpeg("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264, VX_ENCODE_AAC);
+    content.audio.packets = AacClip();
+    return content;
+}
+
+/// The key frames get the headers back that the elementary stream has.
+Content Mpeg4WithMp3()
+{
+    Content content = FromFfmpeg("-c:v mpeg4 -q:v 12 -c:a libmp3lame", VX_ENCODE_MPEG4, VX_ENCODE_MP3);
+    content.video.packets = Mpeg4Clip();
+    return content;
+}
+
+/// `pack` gives the media object of a picture, and changes the picture into what has to come out.
+Content Wrapped(std::string_view compression, int encodeType, const std::function<Bytes(int, Packet&)>& pack)
+{
+    Content content{{}, ClipTrack(H264Clip(), encodeType), {}};
+    std::vector<Packet> objects;
+    for (Packet& picture : content.video.packets)
+        objects.push_back({pack(static_cast<int>(objects.size()), picture), picture.subtype});
+    content.bytes = File({VideoStream(compression)}, {VideoObjects(objects)});
+    return content;
+}
+
+Content HikPs()
+{
+    return Wrapped("HKH4", VX_ENCODE_H264, [](int i, Packet& picture) {
+        return Ps::HikVideoPack(picture, Ps::kFirstPts + i * Ps::kFrameTicks);
+    });
+}
+
+Content HikPrivate()
+{
+    return Wrapped("hkh4", VX_ENCODE_HIK_PRIVATE, [](int, Packet& picture) {
+        picture.bytes = HikBlock(kHikVideoBlock + picture.subtype, picture.bytes);
+        return Concat({HikGroupHeader({}), picture.bytes});
+    });
+}
+
+Content N264()
+{
+    return Wrapped("N264", VX_ENCODE_H264, [](int, Packet& picture) {
+        std::vector<Bytes> units = N264Units(picture.bytes);
+        if (picture.subtype == VX_SUBTYPE_I)
+            units.front().resize(16);
+        picture.bytes = Concat(units);
+        return WithLengths(units);
+    });
+}
+
+const SampleRows kRows{
+    {"AsfH264Aac", VX_STREAM_ASF, kFileRoad, H264WithAac},
+    {"AsfMpeg4Mp3", VX_STREAM_ASF, kFileRoad, Mpeg4WithMp3},
+    {"AsfJpegPcm", VX_STREAM_ASF, kFileRoad,
+     [] { return FromFfmpeg("-c:v mjpeg -q:v 24 -c:a pcm_s16le -packet_size 700", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
+    {"AsfWmvG711", VX_STREAM_ASF, kFileRoad,
+     [] { return FromFfmpeg("-c:v wmv2 -q:v 12 -c:a pcm_alaw", VX_ENCODE_WMV2, VX_ENCODE_G711A); }},
+    {"AsfHikPs", VX_STREAM_ASF, kFileRoad, HikPs},
+    {"AsfHikPrivate", VX_STREAM_ASF, kFileRoad, HikPrivate},
+    {"AsfN264", VX_STREAM_ASF, kFileRoad, N264},
+    {"IfvFileH264", VX_STREAM_IFV, kFileRoad,
+     [] {
+         return Content{IfvFile("H264", H264Clip()), ClipTrack(H264Clip(), VX_ENCODE_H264), {}};
+     }},
+    {"IfvFileMpeg4", VX_STREAM_IFV, kFileRoad,
+     [] {
+         return Content{IfvFile("m4s2", Mpeg4Clip()), {Mpeg4Clip(), VX_ENCODE_MPEG4}, {}};
+     }},
+};
+
+} // namespace
+
+Bytes VideoStream(std::string_view compression, const Bytes& codecData)
+{
+    return StreamProperties(Guid(0xC0EF19BC4D5BCF11, 0xA8FD00805F5C442B), kVideoStream,
+                            ByteWriter().Fill(11).Append(BitmapInfoBytes(compression, codecData)));
+}
+
+Bytes AudioStream(const Bytes& format, const Bytes& codecData)
+{
+    return StreamProperties(Guid(0x409E69F84D5BCF11, 0xA8FD00805F5C442B), kAudioStream,
+                            ByteWriter().Append(format).LE16(codecData.size()).Append(codecData));
+}
+
+Bytes SinglePacket(const Payload& payload)
+{
+    const Bytes body = ByteWriter().Fill(6).Append(PayloadHead(payload)).Append(payload.data);
+    ByteWriter packet;
+    packet.Append({0x82, 0, 0, 0x10, kPropertyFlags});
+    return packet.LE16(kPacketSize - packet.Size() - 2 - body.size()).Append(body).PadTo(kPacketSize);
+}
+
+Bytes MultiplePacket(const std::vector<Payload>& payloads)
+{
+    ByteWriter packet;
+    packet.Append({0x01, kPropertyFlags}).Fill(6).U8(0x80 | payloads.size());
+    for (const Payload& payload : payloads)
+        packet.Append(PayloadHead(payload)).LE16(payload.data.size()).Append(payload.data);
+    return packet.PadTo(kPacketSize);
+}
+
+Bytes VideoObjects(const std::vector<Packet>& pictures)
+{
+    constexpr uint32_t kPieceSize = 460;
+    ByteWriter packets;
+    for (uint32_t i = 0; i < pictures.size(); ++i) {
+        const Bytes& bytes = pictures[i].bytes;
+        for (uint32_t pos = 0; pos < bytes.size(); pos += kPieceSize)
+            packets.Append(
+                SinglePacket({kVideoStream, i, Slice(bytes, pos, kPieceSize), 40 * i,
+                              pictures[i].subtype == VX_SUBTYPE_I, pos, static_cast<uint32_t>(bytes.size())}));
+    }
+    return packets;
+}
+
+Bytes File(const std::vector<Bytes>& streams, const std::vector<Bytes>& packets, size_t packetSize)
+{
+    const Bytes properties =
+        Object(Guid(0xA1DCAB8C47A9CF11, 0x8EE400C00C205365), ByteWriter().Fill(68).LE32(packetSize).Fill(8));
+    return Concat(
+        {Object(Guid(0x3026B2758E66CF11, 0xA6D900AA0062CE6C), Concat({Bytes(6), properties, Concat(streams)})),
+         Object(Guid(0x3626B2758E66CF11, 0xA6D900AA0062CE6C), Concat({Bytes(26), Concat(packets)}))});
+}
+
+Bytes IfvFile(std::string_view codec, const std::vector<Packet>& pictures)
+{
+    ByteWriter objects;
+    for (size_t first = 0; first < pictures.size(); first += 10) {
+        const size_t count = std::min<size_t>(10, pictures.size() - first);
+        const size_t indexSize = 48 + 28 * count;
+        ByteWriter entries;
+        ByteWriter data;
+        for (size_t i = first; i < first + count; ++i) {
+            entries.LE32(kIfvHeaderSize + objects.Size() + indexSize + data.Size()).LE32(pictures[i].bytes.size());
+            entries.LE32(3600 * i).Fill(8).LE32(pictures[i].subtype == VX_SUBTYPE_I ? 3 : 1).Fill(4);
+            data.Append(pictures[i].bytes);
+        }
+        ByteWriter head = Guid(0x74D40618DFCA0945, 0xA4BA9AABCB96AAE8);
+        head.LE32(indexSize + data.Size()).PadTo(28).LE32(count).PadTo(48);
+        objects.Append(head.Get()).Append(entries.Get()).Append(data.Get());
+    }
+    return Concat({
+        Guid(0x11D2D3ABBAA9CF11, 0x8EE600C00C205365).LE32(68).PadTo(60).LE32(kIfvHeaderSize + objects.Size()).PadTo(68),
+        Guid(0x4152D1861D31D011, 0xA3A400A0C90348F6).LE32(56).LE32(90).PadTo(36).Text(codec).PadTo(56),
+        Guid(0xE3CB1A4B0B10D011, 0xA39B00A0C90348F6).LE32(48).PadTo(32).Text("PCMU").PadTo(48),
+        Guid(0x20DBFE4CF675CF11, 0x9C0F00A0C90349CB).LE32(28).PadTo(28),
+        objects,
+    });
+}
+
+} // namespace Tovra::Vexil::Testing::Asf
