@@ -248,13 +248,6 @@ TEST_P(FileSample, ADamagedFileReadsBackAsItWasDelivered)
     }
 }
 
-std::vector<Sample> SamplesOf(Roads road)
-{
-    std::vector<Sample> samples = AllSamples();
-    std::erase_if(samples, [road](const Sample& sample) { return (sample.roads & road) == 0; });
-    return samples;
-}
-
 std::string NameOf(const testing::TestParamInfo<Sample>& row)
 {
     return row.param.name;

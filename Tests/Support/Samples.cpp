@@ -21,6 +21,13 @@ const std::vector<Sample>& AllSamples()
     return Table();
 }
 
+std::vector<Sample> SamplesOf(Roads road)
+{
+    std::vector<Sample> samples = AllSamples();
+    std::erase_if(samples, [road](const Sample& sample) { return (sample.roads & road) == 0; });
+    return samples;
+}
+
 Track ClipTrack(std::vector<Packet> packets, int encodeType)
 {
     return {std::move(packets), encodeType, kClipWidth, kClipHeight};

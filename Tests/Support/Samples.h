@@ -44,6 +44,7 @@ struct SampleRows {
 };
 
 const std::vector<Sample>& AllSamples();
+std::vector<Sample> SamplesOf(Roads road);
 
 inline void PrintTo(const Sample& sample, std::ostream* out)
 {
