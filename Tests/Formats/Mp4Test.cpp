@@ -191,6 +191,23 @@ TEST(Mp4, SurvivesBadTables)
     }
 }
 
+TEST(Mp4, SamplesThatShareBytesOrCrossBlocksComeOutWhole)
+{
+    const Bytes unit = Unit({0x41, 1, 2, 3, 4, 5});
+    Mp4Track video = H264Track({unit, unit});
+    video.boxes = {{"stsc", Mp4Words("stsc", {1, 1, 1, 1})},
+                   {"stco", Mp4Words("stco", {2, kData, kData})},
+                   {"stss", Mp4Words("stss", {0})}};
+    const Bytes converted = Concat({kStartCode, Slice(unit, 4)});
+    EXPECT_EQ(Bodies(Parse(FileOf({video, Audio(1, {{"stco", Mp4Words("stco", {1, kData})}})}))),
+              (std::vector{converted, unit, converted}));
+
+    video = Video(12);
+    for (unsigned i = 0; i < video.samples.size(); ++i)
+        video.samples[i] = RandomBytes(30000 * (i + 1), i);
+    EXPECT_TRUE(Bodies(OfType(Parse(FileOf({video, Audio(12)})), VX_FRAME_VIDEO)) == video.samples);
+}
+
 TEST(Mp4, MarksSamplesThatItCannotGive)
 {
     const Frames outside = Parse(FileOf({Video(3, {{"stsc", Mp4Words("stsc", {1, 1, 2, 1})}})}));
@@ -269,8 +286,12 @@ TEST(Mp4, PutsTheConfigurationBeforeKeyFramesThatLackIt)
 TEST(Mp4, TakesAMissingPictureSizeFromTheFrames)
 {
     Bytes file = ReadFile(Ffmpeg(kVideoInput + " -c:v libx264 -movflags faststart", "mp4"));
-    const Bytes size = ByteWriter().BE16(kClipWidth).BE16(kClipHeight);
-    std::ranges::fill(std::ranges::search(file, size), 0);
+    const auto erase = [&file](const Bytes& field) {
+        std::fill_n(std::search(file.begin(), file.end(), field.begin(), field.end()), field.size(), 0);
+    };
+    erase(ByteWriter().BE16(kClipWidth).BE16(kClipHeight));
+    // The tables now call every frame a key frame, and reads by index must add the same prefixes.
+    erase(ByteWriter().Text("stss"));
     const Frames frames = Parse(file);
     EXPECT_EQ(Field(frames, &Frame::width), Ints(kClipFrames, kClipWidth));
     // Only the slice headers know of B frames.

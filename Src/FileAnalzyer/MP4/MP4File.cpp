@@ -65,7 +65,7 @@ int CMP4File::ParseFile(const FilePtr& file, IIndexCallBack& sink)
 
     int result = ReadMovie(*file, sink);
     if (result == kOk)
-        result = CallBackFrameList(sink);
+        result = CallBackFrameList(*file, sink);
     m_parseCopies = {};
     SetProcess(kProgressDone);
     return result;
@@ -151,9 +151,10 @@ int CMP4File::ParseMoov(int64_t offset, IIndexCallBack& sink)
     return kOk;
 }
 
-int CMP4File::CallBackFrameList(IIndexCallBack& sink)
+int CMP4File::CallBackFrameList(IFileManipulate& file, IIndexCallBack& sink)
 {
     const uint32_t frameCount = m_frameCount;
+    CReadAhead readAhead(file);
     bool refusedSample = false;
     for (uint32_t i = 0; i < frameCount && !IsStopped(); ++i) {
         std::optional<FileIndexInfo> entry = m_moov.GetNextFrame();
@@ -162,12 +163,13 @@ int CMP4File::CallBackFrameList(IIndexCallBack& sink)
                    static_cast<int>(i + 1));
             break;
         }
-        const uint32_t sampleSize = entry->frame.framedatalen;
-        if (const int result = CompleteFrame(*entry); result != kOk)
+        const bool syncSample = entry->frame.framesubtype == kSubtypeI;
+        const Sample sample = LocateSample(entry->index, entry->frame, syncSample);
+        if (const int result = CompleteFrame(entry->frame, sample, readAhead); result != kOk)
             return result;
         refusedSample |= entry->frame.valid == kStatusBadSample;
 
-        m_moov.AddFrame(*entry, sampleSize);
+        m_moov.AddFrame(*entry, sample.size, syncSample);
         if (sink.OnIndex(entry->index, entry->frame, nullptr) < 0)
             m_deliverData = false;
         SetProcess(static_cast<uint32_t>(uint64_t{i} * kProgressDone / frameCount));
@@ -176,30 +178,19 @@ int CMP4File::CallBackFrameList(IIndexCallBack& sink)
     return refusedSample ? kErrOutOfMemory : kOk;
 }
 
-uint32_t CMP4File::JudgeSample(const FileIndexInfo& entry) const
-{
-    const size_t size = entry.frame.framedatalen;
-    const size_t room = GetPrefixRoom(entry.frame);
-    const bool beyondAdts = entry.frame.frametype == kFrameAudio && room != 0 && size > kMaxAdtsPayload;
-    if (size == 0 || size >= kFrameSizeLimit || room + size > kFrameSizeLimit || beyondAdts)
-        return kStatusBadSample;
-    return CountPresentBytes(entry.index.fileoffset, size) == size ? kStatusOk : kStatusOutsideFile;
-}
-
 /// Adds the status, the bytes, and what only the bytes can tell.
-int CMP4File::CompleteFrame(FileIndexInfo& entry)
+int CMP4File::CompleteFrame(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead)
 {
-    FrameInfo& frame = entry.frame;
-    frame.valid = JudgeSample(entry);
+    frame.valid = JudgeSample(frame, sample);
     const bool video = frame.frametype == kFrameVideo;
     const bool hasSize = frame.width != 0 && frame.height != 0;
     m_parseCopies.FreeAll();
     if (video && hasSize && !m_deliverData && frame.valid != kStatusBadSample)
-        return MeasureFrame(entry.index, frame);
-    if (const int result = LoadFrame(entry.index, frame, m_parseCopies); result != kOk)
+        return MeasureFrame(frame, sample);
+    if (const int result = ReadFrameAhead(frame, sample, readAhead); result != kOk)
         return result;
 
-    if (frame.encodetype == kEncodeMpegAudio && !video)
+    if (!video && frame.encodetype == kEncodeMpegAudio)
         frame.encodetype = MpegAudioEncodeType(frame.Body());
     const bool parsable = frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeMPEG4;
     if (video && !hasSize && parsable && frame.valid == kStatusOk) {
@@ -210,52 +201,80 @@ int CMP4File::CompleteFrame(FileIndexInfo& entry)
     return kOk;
 }
 
-int CMP4File::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)
+uint32_t CMP4File::JudgeSample(const FrameInfo& frame, const Sample& sample) const
+{
+    const bool needsAdts = frame.frametype == kFrameAudio && sample.prefixRoom != 0;
+    const size_t largest = needsAdts ? kMaxAdtsPayload : kFrameSizeLimit - 1;
+    if (sample.size == 0 || sample.size > largest || sample.prefixRoom + sample.size > kFrameSizeLimit)
+        return kStatusBadSample;
+    return CountPresentBytes(sample.offset, sample.size) == sample.size ? kStatusOk : kStatusOutsideFile;
+}
+
+/// Gives a video frame the lengths that it would have with its bytes.
+int CMP4File::MeasureFrame(FrameInfo& frame, const Sample& sample)
+{
+    if (sample.prefixRoom == 0)
+        return kOk;
+    const size_t length = std::min<size_t>(std::max(sample.prefixRoom, kSpsSearchSize), sample.size);
+    uint8_t* start = m_parseCopies.Add(length);
+    if (!start)
+        return kErrOutOfMemory;
+    if (const int result = ReadSample(sample.offset, {start, length}); result != kOk)
+        return result;
+    frame.framedatalen = sample.size + static_cast<uint32_t>(GetVideoPrefix(frame, {start, length}).size());
+    frame.framebodylen = frame.framedatalen;
+    return kOk;
+}
+
+/// ReadFrame for the parse: a sample that needs no prefix is delivered from where it lies in the block.
+int CMP4File::ReadFrameAhead(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead)
+{
+    std::span<uint8_t> bytes;
+    if (frame.valid == kStatusOk) {
+        // The block follows the video, which has most of the bytes; the audio may lie far away.
+        const bool video = frame.frametype == kFrameVideo;
+        if (video || !m_moov.HasVideoLeft())
+            readAhead.Advance(sample.offset, sample.size);
+        bytes = video ? readAhead.Take(sample.offset, sample.size) : readAhead.Find(sample.offset, sample.size);
+    }
+    if (bytes.empty())
+        return ReadFrame(frame, sample, m_parseCopies);
+
+    uint8_t* block = bytes.data();
+    if (sample.prefixRoom != 0) {
+        block = m_parseCopies.Add(sample.prefixRoom + sample.size);
+        if (!block)
+            return kErrOutOfMemory;
+        std::ranges::copy(bytes, block + sample.prefixRoom);
+    }
+    AssembleFrame(frame, sample, block);
+    return kOk;
+}
+
+CMP4File::Sample CMP4File::LocateSample(const IndexInfo& index, const FrameInfo& frame, bool syncSample) const
+{
+    Sample sample{index.fileoffset, frame.framedatalen, 0};
+    const ByteSpan config = m_moov.GetCodecInfo(frame.frametype);
+    if (frame.frametype == kFrameAudio)
+        sample.prefixRoom = config.empty() ? 0 : kAdtsHeaderSize;
+    else if (syncSample)
+        sample.prefixRoom = config.size();
+    return sample;
+}
+
+int CMP4File::ReadFrame(FrameInfo& frame, const Sample& sample, CBlockList& copies)
 {
     if (frame.valid == kStatusBadSample) {
         frame.SetData({});
         frame.SetBody({});
         return kOk;
     }
-    // The sample is read straight to its place behind the longest prefix that it may need.
-    const size_t room = GetPrefixRoom(frame);
-    uint8_t* block = copies.Add(room + frame.framedatalen);
+    uint8_t* block = copies.Add(sample.prefixRoom + sample.size);
     if (!block)
         return kErrOutOfMemory;
-    const std::span<uint8_t> sample(block + room, frame.framedatalen);
-    if (const int result = ReadSample(index.fileoffset, sample); result != kOk)
+    if (const int result = ReadSample(sample.offset, {block + sample.prefixRoom, sample.size}); result != kOk)
         return result;
-
-    std::optional<AdtsHeaderBytes> adtsHeader;
-    ByteSpan prefix;
-    if (frame.frametype == kFrameVideo) {
-        prefix = GetVideoPrefix(frame, sample);
-        if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeH265)
-            AvccToAnnexB(sample);
-    } else if ((adtsHeader = BuildAdtsHeader(m_moov.GetCodecInfo(kFrameAudio), sample.size()))) {
-        prefix = *adtsHeader;
-    }
-    uint8_t* start = sample.data() - prefix.size();
-    std::ranges::copy(prefix, start);
-    frame.SetData({start, prefix.size() + sample.size()});
-    frame.SetBody(frame.Data());
-    return kOk;
-}
-
-/// Gives a video frame the lengths that it would have with its bytes.
-int CMP4File::MeasureFrame(const IndexInfo& index, FrameInfo& frame)
-{
-    const size_t room = GetPrefixRoom(frame);
-    if (room == 0)
-        return kOk;
-    const size_t length = std::min<size_t>(std::max(room, kSpsSearchSize), frame.framedatalen);
-    uint8_t* start = m_parseCopies.Add(length);
-    if (!start)
-        return kErrOutOfMemory;
-    if (const int result = ReadSample(index.fileoffset, {start, length}); result != kOk)
-        return result;
-    frame.framedatalen += static_cast<uint32_t>(GetVideoPrefix(frame, {start, length}).size());
-    frame.framebodylen = frame.framedatalen;
+    AssembleFrame(frame, sample, block);
     return kOk;
 }
 
@@ -272,26 +291,44 @@ size_t CMP4File::CountPresentBytes(int64_t offset, size_t length) const
     return offset >= 0 && offset < m_fileSize ? std::min<uint64_t>(length, m_fileSize - offset) : 0;
 }
 
-size_t CMP4File::GetPrefixRoom(const FrameInfo& frame) const
+/// Makes the frame in place. `block` holds the room for the prefix, then the sample.
+void CMP4File::AssembleFrame(FrameInfo& frame, const Sample& sample, uint8_t* block) const
 {
-    const ByteSpan config = m_moov.GetCodecInfo(frame.frametype);
-    if (frame.frametype == kFrameAudio)
-        return config.empty() ? 0 : kAdtsHeaderSize;
-    return frame.framesubtype == kSubtypeI ? config.size() : 0;
+    const std::span<uint8_t> bytes(block + sample.prefixRoom, sample.size);
+    std::optional<AdtsHeaderBytes> adtsHeader;
+    ByteSpan prefix;
+    if (frame.frametype == kFrameVideo) {
+        if (sample.prefixRoom != 0)
+            prefix = GetVideoPrefix(frame, bytes);
+        if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeH265)
+            AvccToAnnexB(bytes);
+    } else {
+        adtsHeader = BuildAdtsHeader(m_moov.GetCodecInfo(kFrameAudio), sample.size);
+        if (adtsHeader)
+            prefix = *adtsHeader;
+    }
+    uint8_t* start = bytes.data() - prefix.size();
+    std::ranges::copy(prefix, start);
+    frame.SetData({start, prefix.size() + bytes.size()});
+    frame.SetBody(frame.Data());
 }
 
-/// The codec configuration, for a key frame that does not bring its own.
-ByteSpan CMP4File::GetVideoPrefix(const FrameInfo& frame, ByteSpan sample) const
+/// The codec configuration, unless the key frame that begins with `bytes` brings its own.
+ByteSpan CMP4File::GetVideoPrefix(const FrameInfo& frame, ByteSpan bytes) const
 {
-    if (GetPrefixRoom(frame) == 0)
-        return {};
     const ByteSpan config = m_moov.GetCodecInfo(kFrameVideo);
-    if (frame.encodetype == kEncodeH264 && HasH264CodecInfo(sample))
+    if (frame.encodetype == kEncodeH264 && HasH264CodecInfo(bytes))
         return {};
-    if (frame.encodetype == kEncodeMPEG4 && sample.size() >= config.size() &&
-        std::ranges::equal(sample.first(config.size()), config))
+    if (frame.encodetype == kEncodeMPEG4 && bytes.size() >= config.size() &&
+        std::ranges::equal(bytes.first(config.size()), config))
         return {};
     return config;
+}
+
+int CMP4File::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)
+{
+    const bool syncSample = m_moov.IsSyncSample(static_cast<uint32_t>(index.fileindex));
+    return ReadFrame(frame, LocateSample(index, frame, syncSample), copies);
 }
 
 int CMP4File::FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo*) const

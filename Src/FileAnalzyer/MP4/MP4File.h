@@ -2,6 +2,7 @@
 
 #include "ESParse/ESParser.h"
 #include "FileAnalzyer/MP4/MoovBox.h"
+#include "FileAnalzyer/MP4/ReadAhead.h"
 #include "Pipeline/IndexedFile.h"
 #include "Tools/FileWindow.h"
 
@@ -19,6 +20,12 @@ public:
     int GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const override;
 
 private:
+    struct Sample {
+        int64_t offset;
+        uint32_t size;
+        size_t prefixRoom; ///< The length of the prefix that it may need.
+    };
+
     int FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const override;
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 
@@ -27,14 +34,18 @@ private:
     int64_t FindTopLevelBox(CFileWindow& window, int64_t from) const;
     int ParseMoov(int64_t offset, IIndexCallBack& sink);
 
-    int CallBackFrameList(IIndexCallBack& sink);
-    uint32_t JudgeSample(const FileIndexInfo& entry) const;
-    int CompleteFrame(FileIndexInfo& entry);
-    int MeasureFrame(const IndexInfo& index, FrameInfo& frame);
+    int CallBackFrameList(IFileManipulate& file, IIndexCallBack& sink);
+    int CompleteFrame(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead);
+    uint32_t JudgeSample(const FrameInfo& frame, const Sample& sample) const;
+    int MeasureFrame(FrameInfo& frame, const Sample& sample);
+    int ReadFrameAhead(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead);
+
+    Sample LocateSample(const IndexInfo& index, const FrameInfo& frame, bool syncSample) const;
+    int ReadFrame(FrameInfo& frame, const Sample& sample, CBlockList& copies);
     int ReadSample(int64_t offset, std::span<uint8_t> bytes);
     size_t CountPresentBytes(int64_t offset, size_t length) const;
-    size_t GetPrefixRoom(const FrameInfo& frame) const;
-    ByteSpan GetVideoPrefix(const FrameInfo& frame, ByteSpan sample) const;
+    void AssembleFrame(FrameInfo& frame, const Sample& sample, uint8_t* block) const;
+    ByteSpan GetVideoPrefix(const FrameInfo& frame, ByteSpan bytes) const;
 
     int64_t m_fileSize = 0;
     CMoovBox m_moov;

@@ -105,7 +105,7 @@ int CMoovBox::AllocateFrameTable()
 
 std::optional<FileIndexInfo> CMoovBox::GetNextFrame()
 {
-    const bool hasVideo = m_videoTrack && m_videoTrack->HasFrame();
+    const bool hasVideo = HasVideoLeft();
     const bool hasAudio = m_audioTrack && m_audioTrack->HasFrame();
     if (!hasVideo && !hasAudio)
         return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<FileIndexInfo> CMoovBox::GetNextFrame()
     return entry;
 }
 
-void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize)
+void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool syncSample)
 {
     const FrameInfo& frame = entry.frame;
     const uint32_t n = GetDeliveredCount();
@@ -131,7 +131,8 @@ void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize)
                        .framesubtype = static_cast<int8_t>(frame.framesubtype),
                        .encodetype = static_cast<uint8_t>(frame.encodetype),
                        .picstruct = static_cast<uint8_t>(frame.picstruct),
-                       .valid = static_cast<uint8_t>(frame.valid)};
+                       .valid = static_cast<uint8_t>(frame.valid),
+                       .syncSample = syncSample};
     m_deliveredCount.store(n + 1, std::memory_order_release);
 }
 

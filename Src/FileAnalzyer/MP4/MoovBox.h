@@ -22,12 +22,15 @@ public:
     [[nodiscard]] int AllocateFrameTable();
     /// The frame with the earliest decode time, video before audio; empty when the tracks have none left.
     std::optional<FileIndexInfo> GetNextFrame();
+    bool HasVideoLeft() const { return m_videoTrack && m_videoTrack->HasFrame(); }
     /// Enters the frame that GetNextFrame gave last, with what its bytes have told since.
-    void AddFrame(const FileIndexInfo& entry, uint32_t sampleSize);
+    void AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool syncSample);
 
     uint32_t GetDeliveredCount() const { return m_deliveredCount.load(std::memory_order_acquire); }
     /// `n` is below GetDeliveredCount. The lengths are those of the bare sample.
     FileIndexInfo GetFrameByIndex(uint32_t n) const;
+    /// What the tables say, which the picture's own type may contradict.
+    bool IsSyncSample(uint32_t n) const { return m_frameTable[n].syncSample; }
 
 private:
     /// What a frame has of its own, at a seventh of the size of its records.
@@ -43,6 +46,7 @@ private:
         uint8_t encodetype;
         uint8_t picstruct;
         uint8_t valid;
+        bool syncSample;
     };
 
     std::optional<uint32_t> ParseMvhd(const Box& mvhd);
