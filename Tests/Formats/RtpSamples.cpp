@@ -81,6 +81,7 @@ std::vector<RtpSample> RtpSamples()
         Video("Mpeg2", VX_ENCODE_MPEG2, "mpeg2video -q:v 12", "mpegvideoparse ! rtpmpvpay", "mpegvideo"),
         Audio("Aac", VX_ENCODE_AAC, 16000, "aac -b:a 16k", "rtpmp4gpay", "aac"),
         Audio("Mp2", VX_ENCODE_MP2, 32000, "mp2 -b:a 32k", "rtpmpapay mtu=400", "mp3"),
+        Audio("FragmentedMp2", VX_ENCODE_MP2, 32000, "mp2 -b:a 96k", "rtpmpapay mtu=300", "mp3"),
         Audio("G711", VX_ENCODE_G711A, 8000, "pcm_alaw", "rtppcmapay max-ptime=20000000", "alaw -ar 8000"),
         Audio("Pcm", VX_ENCODE_PCM16, 8000, "pcm_s16be", "rtpL16pay mtu=332", "s16le -ar 8000"),
         AggregatedAac(),

@@ -123,7 +123,9 @@ void CRTPAudioContainer::BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat
     frame.channels = format.channels;
     frame.timestamp = NextTimestamp(packet, format.sampleRate);
 
-    m_lastDurationMs = PlayingTimeMs(frame);
+    // The later fragments of an MPEG audio frame have no header to tell it.
+    if (const double duration = PlayingTimeMs(frame); duration > 0)
+        m_lastDurationMs = duration;
     NoteDelivery(frame, packet);
     sink.OnFrame(frame, nullptr);
 }
