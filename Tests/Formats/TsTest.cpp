@@ -1,4 +1,5 @@
 #include "Formats/TsSamples.h"
+#include "Support/LogCapture.h"
 #include "Support/Roads.h"
 
 #include <filesystem>
@@ -130,26 +131,27 @@ TEST(Ts, WaitsForAnIFrameAndFollowsAChangeOfCodec)
 TEST(Ts, PairsMpeg2Fields)
 {
     const Bytes sequence = {0, 0, 1, 0xB3, 0x0B, 0x00, 0x90, 0x13, 0xFF, 0xFF, 0xE0, 0x18};
-    const auto picture = [](int codingType, int structure) -> Bytes {
+    const auto picture = [](int codingType, int structure, int number = 0) -> Bytes {
         ByteWriter bytes;
-        bytes.BE32(0x100).U8(0).U8(codingType << 3 | 7).BE16(0xFFF8);
+        bytes.BE32(0x100).BE16(number << 6 | codingType << 3 | 7).BE16(0xFFF8);
         bytes.BE32(0x1B5).BE16(codingType == 1 ? 0x8FFF : 0x811F).U8(0xF0 | structure).BE16(0x8080);
         return bytes.BE32(0x101).Fill(200, 0x55);
     };
     const Bytes topI = Concat({sequence, picture(1, 1)});
     const Bytes top = picture(2, 1);
     const Bytes bottom = picture(2, 2);
+    const Bytes otherBottom = picture(2, 2, 1);
     const Bytes both = Concat({top, bottom});
 
     TsWriter ts;
     ts.Tables({kMpeg2}).Pes(kPid, topI, 900);
     ts.Pes(kPid, topI, 4500).Pes(kPid, bottom);
     ts.Pes(kPid, both, 8100);
-    ts.Pes(kPid, top, 11700).Pes(kPid, top);
-    ts.Pes(kPid, Slice(both, 0, 100), 15300).Pes(kPid, Slice(both, 100));
+    ts.Pes(kPid, otherBottom, 11700);
+    ts.Pes(kPid, Slice(top, 0, 100), 15300).Pes(kPid, Slice(top, 100)).Pes(kPid, bottom);
 
     const Frames frames = ParseEveryWay(ts.Get());
-    ASSERT_EQ(Bodies(frames), (std::vector{topI, Concat({topI, bottom}), both, Concat({top, top}), both}));
+    ASSERT_EQ(Bodies(frames), (std::vector{topI, Concat({topI, bottom}), both, otherBottom, both}));
     EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(11, 0, 0, 11, 0));
     EXPECT_THAT(Field(frames, &Frame::markflag), ElementsAre(1, 0, 0, 1, 0));
     EXPECT_THAT(Field(frames, &Frame::framesubtype), ElementsAre(0, 0, 1, 1, 1));
@@ -158,23 +160,52 @@ TEST(Ts, PairsMpeg2Fields)
     EXPECT_THAT(Field(frames, &Frame::width), Each(176));
 }
 
-TEST(Ts, PairsH264FieldsUnlessADelimiterPartsThem)
+TEST(Ts, PairsH264Fields)
 {
-    // Baseline, 16 by 32, frame_mbs_only_flag 0; then an I and a P slice of each field.
+    // Baseline, 16 by 32, frame_mbs_only_flag 0.
     const Bytes sps = {0, 0, 1, 0x67, 66, 0, 30, 0xDA, 0x64, 0x80};
-    const Bytes top = Concat({sps, {0, 0, 1, 0x65, 0xB8, 0x5F}});
-    const Bytes bottom = {0, 0, 1, 0x41, 0xB8, 0x7F};
-    const Bytes topP = {0, 0, 1, 0x41, 0xE1, 0x7F};
-    const Bytes bottomP = {0, 0, 1, 0x41, 0xE1, 0xFF};
-    const Bytes delimited = Concat({{0, 0, 1, 0x09, 0x10}, top});
-    TsWriter ts;
-    ts.Tables({kH264}).Pes(kPid, top).Pes(kPid, bottom).Pes(kPid, topP).Pes(kPid, bottomP);
-    ts.Pes(kPid, top).Pes(kPid, delimited).Pes(kPid, bottom);
+    const Bytes pps = {0, 0, 1, 0x68, 0xCE, 0x38, 0x80};
+    const Bytes delimiter = {0, 0, 1, 0x09, 0x30};
+    const Bytes longSei = ByteWriter().Append({0, 0, 1, 0x06}).Fill(300, 9);
+    const auto slice = [](const Bytes& header) -> Bytes { return ByteWriter().BE32(1).Append(header).Fill(20, 0x55); };
+    const Bytes topI = slice({0x65, 0xB8, 0x5F});
+    const Bytes bottomI = slice({0x41, 0xB8, 0x7F});
+    const auto top = [&](int frameNum) { return slice({0x41, static_cast<uint8_t>(0xE1 | frameNum << 1), 0x7F}); };
+    const auto bottom = [&](int frameNum) { return slice({0x41, static_cast<uint8_t>(0xE1 | frameNum << 1), 0xFF}); };
 
-    const Frames frames = ParseEveryWay(ts.Get());
-    EXPECT_EQ(Bodies(frames),
-              (std::vector{Concat({top, bottom}), Concat({topP, bottomP}), top, Concat({delimited, bottom})}));
-    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, 11, 0));
+    // The fields of each frame. Those that stand alone have lost their partner.
+    const std::vector<std::vector<Bytes>> expected = {
+        {Concat({sps, topI}), bottomI},
+        {top(1), Concat({pps, bottom(1)})},
+        {top(2), Concat({longSei, bottom(2)})},
+        {top(3)},
+        {top(3), bottom(3)},
+        {bottom(4)},
+        {top(5), bottom(5)},
+        {bottom(0)},
+        {Concat({sps, topI}), Concat({sps, bottomI})},
+        {topI, bottomI},
+        {bottom(1), top(1)},
+        {top(2), bottom(2)},
+    };
+    for (const Bytes& lead : {Bytes{}, delimiter}) {
+        TsWriter ts;
+        ts.Tables({kH264});
+        std::vector<Bytes> bodies;
+        std::vector<unsigned> statuses;
+        for (const std::vector<Bytes>& fields : expected) {
+            ByteWriter body;
+            for (const Bytes& field : fields) {
+                ts.Pes(kPid, Concat({lead, field}));
+                body.Append(lead).Append(field);
+            }
+            bodies.push_back(body);
+            statuses.push_back(fields.size() == 2 ? 0 : 11);
+        }
+        const Frames frames = ParseEveryWay(ts.Get());
+        EXPECT_EQ(Bodies(frames), bodies);
+        EXPECT_THAT(Field(frames, &Frame::valid), testing::ElementsAreArray(statuses));
+    }
 }
 
 TEST(Ts, FindsItsPacketsAgain)
@@ -204,6 +235,14 @@ TEST(Ts, FindsItsPacketsAgain)
         EXPECT_THAT(Bodies(ParseEveryWay(c.bytes)),
                     ElementsAre(Bytes(400, 1), Bytes(c.secondSize, 2), Bytes(400, 3), Bytes(400, 4)));
     }
+}
+
+TEST(Ts, LogsACutPacket)
+{
+    const LogCapture log;
+    ParseEveryWay(Concat({{0x47, 1, 2, 3, 4}, NumberedAudio(1)}));
+    EXPECT_TRUE(log.Contains("Ts Packet is not full 5 \n"));
+    EXPECT_TRUE(log.Contains("Ts Packet is not full\n"));
 }
 
 TEST(Ts, LostAndInsertedBytesCostOnlyTheFramesTheyHit)

@@ -34,7 +34,7 @@ private:
     // The walk.
     IIndexCallBack* m_pIndexCallBack = nullptr;
     CLogicData m_view;
-    CTSPacketSync m_sync;
+    CTSPacketSync m_sync{CTSPacketSync::CutLog::Plain};
     CTSDemuxer m_demuxer{*this};
     TSPacketLog m_tableLog;
     int64_t m_nSliceStart = 0;

@@ -6,6 +6,47 @@
 namespace Tovra::Vexil {
 namespace {
 
+/// The fields of a frame are of opposite parity and have the same number.
+struct PictureId {
+    int picstruct;
+    uint32_t number; ///< frame_num or temporal_reference.
+};
+
+std::optional<PictureId> ReadH264Id(const CH264ESParser& parser, ByteSpan data)
+{
+    // The most that the header of a first slice takes up to bottom_field_flag, with emulation bytes.
+    constexpr size_t kIdSize = 8;
+    for (const ESUnit unit : ESUnits(data)) {
+        if (H264::BeginsPicture(unit) && unit.rest.size() >= kIdSize) {
+            const SliceParam slice = parser.ParseSlice(unit.rest);
+            return PictureId{slice.picstruct, slice.frame_num};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureId> ReadMPEG2Id(ByteSpan data)
+{
+    constexpr int kTemporalReferenceBits = 10;
+    const int picstruct = CMPEG2ESParser::GetPicStruct(data);
+    for (const ESUnit unit : ESUnits(data)) {
+        if (unit.code == MPEG2::kPicture && picstruct != kPictureUnknown)
+            return PictureId{picstruct, BitReader(unit.rest).ReadBits(kTemporalReferenceBits)};
+    }
+    return std::nullopt;
+}
+
+bool MayBeOneFrame(std::optional<PictureId> first, std::optional<PictureId> second)
+{
+    return !first || !second ||
+           ((first->picstruct ^ second->picstruct) == kPictureFrame && first->number == second->number);
+}
+
+bool HasH264Sps(ByteSpan data)
+{
+    return AnyUnit(data, [](const ESUnit& unit) { return H264::NalType(unit.code) == H264::kNalSps; });
+}
+
 int GetH264Structure(const CH264ESParser& parser, ByteSpan data)
 {
     int picstruct = kPictureUnknown;
@@ -43,9 +84,24 @@ int GetPictureStructure(CESParser& parser, ByteSpan data, int parsed)
 {
     if (parser.GetEncodeType() == kEncodeMPEG2 && IsSingleField(parsed))
         return CMPEG2ESParser::GetPicStruct(data);
-    if (parser.GetEncodeType() == kEncodeH264 && parsed != kPictureUnknown)
-        return GetH264Structure(static_cast<const CH264ESParser&>(parser), data);
-    return parsed;
+    if (parser.GetEncodeType() != kEncodeH264)
+        return parsed;
+    const int picstruct = GetH264Structure(static_cast<const CH264ESParser&>(parser), data);
+    return parsed != kPictureUnknown || IsSingleField(picstruct) ? picstruct : parsed;
+}
+
+bool MayCompleteField(CESParser& parser, ByteSpan field, ByteSpan front)
+{
+    if (parser.GetEncodeType() == kEncodeMPEG2)
+        return FindMPEG2Boundary(front) != Boundary::Sequence && MayBeOneFrame(ReadMPEG2Id(field), ReadMPEG2Id(front));
+    if (parser.GetEncodeType() != kEncodeH264)
+        return true;
+
+    // Each field is an access unit with a delimiter, SEI and perhaps a PPS of its own. An SPS can only be a repetition.
+    if (HasH264Sps(front) && !HasH264Sps(field))
+        return false;
+    const auto& h264 = static_cast<const CH264ESParser&>(parser);
+    return MayBeOneFrame(ReadH264Id(h264, field), ReadH264Id(h264, front));
 }
 
 } // namespace Tovra::Vexil

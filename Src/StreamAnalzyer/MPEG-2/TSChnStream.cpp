@@ -20,18 +20,6 @@ constexpr int kDefaultBitsPerSample = 16;
 constexpr int kDefaultBitsPerSecond = 16000;
 constexpr int kLastAdtsIndex = 11;
 
-Boundary FindH264Boundary(ByteSpan front)
-{
-    for (const ESUnit unit : ESUnits(front)) {
-        const int nalType = H264::NalType(unit.code);
-        if (H264::LeadsAccessUnit(nalType))
-            return Boundary::Sequence;
-        if (H264::IsSlice(nalType) && IsFirstSlice(unit.rest))
-            return Boundary::Picture;
-    }
-    return Boundary::None;
-}
-
 bool BeginsH265Picture(const ESUnit& unit)
 {
     return H265::NalType(unit.code) == H265::kNalDelimiter || H265::BeginsFrame(unit);
@@ -43,19 +31,19 @@ bool BeginsMPEG4Picture(const ESUnit& unit)
 }
 
 /// `front` is the part of a PES payload that its first packet holds, which may be nothing but the picture's headers.
-Boundary FindBoundary(int encodeType, ByteSpan front)
+bool BeginsPicture(int encodeType, ByteSpan front)
 {
     switch (encodeType) {
     case kEncodeH264:
-        return FindH264Boundary(front);
+        return AnyUnit(front, H264::BeginsFrame);
     case kEncodeMPEG2:
-        return FindMPEG2Boundary(front);
+        return FindMPEG2Boundary(front) != Boundary::None;
     case kEncodeH265:
-        return AnyUnit(front, BeginsH265Picture) ? Boundary::Picture : Boundary::None;
+        return AnyUnit(front, BeginsH265Picture);
     case kEncodeMPEG4:
-        return AnyUnit(front, BeginsMPEG4Picture) ? Boundary::Picture : Boundary::None;
+        return AnyUnit(front, BeginsMPEG4Picture);
     default:
-        return Boundary::None;
+        return false;
     }
 }
 
@@ -109,14 +97,12 @@ int CTsChnStream::InputPacket(TSPacket packet, const TSFilePos* filePos, const T
 void CTsChnStream::StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date)
 {
     m_bStarted = true;
-    if (m_kind.frameType == kFrameAudio) {
+    if (m_kind.frameType == kFrameAudio)
         FlushFrame(date);
-    } else {
-        const Boundary boundary = FindBoundary(m_kind.encodeType, front);
-        if (boundary == Boundary::None)
-            return;
-        BuildVideoFrame(date, boundary == Boundary::Sequence);
-    }
+    else if (BeginsPicture(m_kind.encodeType, front))
+        BuildVideoFrame(date, front);
+    else
+        return;
     // A second field often comes without a time stamp.
     if (pts != 0 || m_frameBuffer.IsEmpty())
         m_nFramePts = pts;
@@ -178,16 +164,16 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
 }
 
 /// The next picture begins. What is collected leaves now, unless it is only headers, or a field that may be completed.
-void CTsChnStream::BuildVideoFrame(const TimeInfo& date, bool headersFollow)
+void CTsChnStream::BuildVideoFrame(const TimeInfo& date, ByteSpan next)
 {
     const ByteSpan fresh = m_frameBuffer.Bytes().subspan(std::exchange(m_nExamined, m_frameBuffer.GetLength()));
-    if (!m_bFieldWaits && !HoldsPicture(*m_pESParser, fresh))
+    if (!HoldsPicture(*m_pESParser, fresh))
         return;
 
     FrameInfo frame = DescribeVideo(date);
     if (IsSingleField(frame.picstruct)) {
         // A field has one chance to meet its partner.
-        if (!headersFollow && !std::exchange(m_bFieldWaits, true))
+        if (!std::exchange(m_bFieldWaits, true) && MayCompleteField(*m_pESParser, frame.Body(), next))
             return;
         frame.markflag = 1;
         frame.valid = kStatusIncomplete;

@@ -52,7 +52,7 @@ private:
     void StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date);
     FrameInfo BeginRecord(const TimeInfo& date) const;
     void DeliverAudio(FrameInfo frame);
-    void BuildVideoFrame(const TimeInfo& date, bool headersFollow);
+    void BuildVideoFrame(const TimeInfo& date, ByteSpan next);
     FrameInfo DescribeVideo(const TimeInfo& date);
     void DeliverVideo(FrameInfo frame);
     void ResetFrame();

@@ -40,7 +40,10 @@ bool CTSPacketSync::Resynchronise(CLogicData& view, int& pos, bool atEnd) const
             return false;
 
         if (const std::optional<int> distance = FindPacketInside(view, pos, atEnd)) {
-            VX_LOG(kLogWarning, "Ts Packet is not full %d \n", *distance);
+            if (m_cutLog == CutLog::WithLength)
+                VX_LOG(kLogWarning, "Ts Packet is not full %d \n", *distance);
+            else
+                VX_LOG(kLogWarning, "Ts Packet is not full\n");
             pos += *distance;
         } else if (ContinuesItsPid(TSPacket(view.GetData(pos, kTSPacketSize)))) {
             return true;

@@ -11,7 +11,10 @@ namespace Tovra::Vexil {
 /// when no better start lies inside it and it continues the count of its PID.
 class CTSPacketSync {
 public:
-    CTSPacketSync() { m_lastCounters.fill(kNoCounter); }
+    /// How a packet that is cut short is logged.
+    enum class CutLog { Plain, WithLength };
+
+    explicit CTSPacketSync(CutLog cutLog) : m_cutLog(cutLog) { m_lastCounters.fill(kNoCounter); }
 
     /// Moves `pos` to the next packet and gives it. Without one, `pos` is the first byte that more input has to
     /// decide on. With `atEnd` there is no more input, and its end stands for a sync byte.
@@ -32,6 +35,7 @@ private:
     bool Resynchronise(CLogicData& view, int& pos, bool atEnd) const;
     bool ContinuesItsPid(TSPacket packet) const;
 
+    CutLog m_cutLog;
     std::array<uint8_t, kTSPidCount> m_lastCounters;
 };
 

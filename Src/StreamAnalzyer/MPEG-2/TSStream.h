@@ -20,7 +20,7 @@ private:
     int SetIndexInLogicData(CLogicData& view);
     void OnFrame(FrameInfo& frame, CTsChnStream& channel) override;
 
-    CTSPacketSync m_sync;
+    CTSPacketSync m_sync{CTSPacketSync::CutLog::WithLength};
     CTSDemuxer m_demuxer{*this};
     CBlockList m_frameCopies;
 
