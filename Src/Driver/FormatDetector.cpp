@@ -10,8 +10,12 @@ constexpr size_t kMaxWaiting = 64;
 constexpr int64_t kMinStatisticsBytes = 4096;
 
 /// Video inside a container looks raw until the container's head has come often enough. After each sign of one the
-/// statistics therefore wait for more start codes than a picture has.
+/// statistics therefore wait for more start codes, or more bytes, than a picture has.
 constexpr int kStartCodesBetweenHeads = 256;
+constexpr int64_t kBytesBetweenHeads = 2 * 1024 * 1024;
+
+/// The statistics are asked at least this often: enough raw video holds any magic word by chance.
+constexpr int64_t kMaxStretch = 1024 * 1024;
 
 } // namespace
 
@@ -19,12 +23,17 @@ int CFormatDetector::Detect(CLogicData& view)
 {
     const ByteSpan bytes = view.From(0);
     const int64_t base = view.GetBaseOffset();
+    const int64_t end = base + std::ssize(bytes);
 
     int type = RetryWaiting(bytes, base);
-    if (type == kStreamUnknown)
-        type = Scan(bytes, base);
-    if (type == kStreamUnknown)
-        type = ClassifyRaw(base + std::ssize(bytes));
+    for (int64_t stop = m_scanOffset; type == kStreamUnknown;) {
+        stop = std::min(stop + kMaxStretch, end);
+        type = Scan(bytes, base, stop);
+        if (type == kStreamUnknown)
+            type = ClassifyRaw(stop);
+        if (stop == end)
+            break;
+    }
     if (type == kStreamUnknown)
         view.Consume(static_cast<int>((m_waiting.empty() ? m_scanOffset : m_waiting.front().offset) - base));
     return type;
@@ -35,7 +44,9 @@ int CFormatDetector::DetectAtEnd(CLogicData& view)
     m_bAtEnd = true;
     m_waiting.clear();
     view.CommitTail();
-    return Detect(view);
+    const int type = Detect(view);
+    m_bAtEnd = false;
+    return type;
 }
 
 int CFormatDetector::RetryWaiting(ByteSpan bytes, int64_t base)
@@ -49,18 +60,20 @@ int CFormatDetector::RetryWaiting(ByteSpan bytes, int64_t base)
         if (const int type = Probe(candidate, false))
             return type;
         waiting->neededEnd = waiting->offset + candidate.Needed();
+        waiting->awaitsNextHead |= m_probes.AwaitsNextHead(candidate);
         waiting = candidate.Needed() != 0 ? waiting + 1 : m_waiting.erase(waiting);
     }
     return kStreamUnknown;
 }
 
-int CFormatDetector::Scan(ByteSpan bytes, int64_t base)
+int CFormatDetector::Scan(ByteSpan bytes, int64_t base, int64_t stop)
 {
-    size_t pos = m_scanOffset - base;
-    for (bool blocked = IsScanBlocked(); !blocked && pos + kWindowSize <= bytes.size(); ++pos) {
+    const int64_t limit = std::min(stop - base, std::ssize(bytes) - kWindowSize + 1);
+    int64_t pos = m_scanOffset - base;
+    for (bool blocked = IsScanBlocked(); !blocked && pos < limit; ++pos) {
         if (!CFormatProbes::IsLeadByte(bytes[pos]))
             continue;
-        CCandidate candidate(bytes.subspan(pos), base + static_cast<int64_t>(pos));
+        CCandidate candidate(bytes.subspan(pos), base + pos);
         if (candidate.Window() == 0)
             continue;
         if (const int type = Probe(candidate, true))
@@ -71,7 +84,7 @@ int CFormatDetector::Scan(ByteSpan bytes, int64_t base)
             blocked = IsScanBlocked();
         }
     }
-    m_scanOffset = base + static_cast<int64_t>(pos);
+    m_scanOffset = base + pos;
     return kStreamUnknown;
 }
 
@@ -81,8 +94,11 @@ int CFormatDetector::Probe(CCandidate& candidate, bool firstVisit)
     int type = firstVisit ? m_probes.Count(candidate.Window()) : kStreamUnknown;
     if (type == kStreamUnknown)
         type = m_probes.Confirm(candidate);
-    if (m_probes.Hints() != hints || m_probes.AwaitsNextHead(candidate))
+    // A sign that comes when the stream already passes for raw video is part of that video.
+    if (m_probes.Hints() != hints && ClassifyRaw(candidate.Offset()) == kStreamUnknown) {
         m_startCodesToWait = kStartCodesBetweenHeads;
+        m_lastHintOffset = std::max(m_lastHintOffset, candidate.Offset());
+    }
     return type;
 }
 
@@ -92,7 +108,8 @@ void CFormatDetector::Wait(const CCandidate& candidate)
     const bool blocksScan = candidate.Offset() == 0 || CFormatProbes::IsWrapperHead(candidate.Window());
     if (m_waiting.size() == kMaxWaiting)
         m_waiting.erase(std::ranges::max_element(m_waiting, {}, &Waiting::neededEnd));
-    m_waiting.push_back({candidate.Offset(), candidate.Offset() + candidate.Needed(), blocksScan});
+    m_waiting.push_back(
+        {candidate.Offset(), candidate.Offset() + candidate.Needed(), blocksScan, m_probes.AwaitsNextHead(candidate)});
 }
 
 void CFormatDetector::Tally(uint32_t window)
@@ -107,12 +124,18 @@ void CFormatDetector::Tally(uint32_t window)
 
 int CFormatDetector::ClassifyRaw(int64_t end)
 {
-    if (IsScanBlocked() || (m_startCodesToWait != 0 && !m_bAtEnd))
+    if (!m_bAtEnd && MayBeContainer(end))
         return kStreamUnknown;
     const bool enoughBytes = end >= kMinStatisticsBytes;
     if ((enoughBytes || m_bAtEnd) && m_probes.EndsInAdtsRun(end))
         return kStreamAAC;
     return enoughBytes ? m_statistics.Classify() : kStreamUnknown;
+}
+
+bool CFormatDetector::MayBeContainer(int64_t end) const
+{
+    return IsScanBlocked() || std::ranges::any_of(m_waiting, &Waiting::awaitsNextHead) ||
+           (m_startCodesToWait != 0 && end - m_lastHintOffset < kBytesBetweenHeads);
 }
 
 bool CFormatDetector::IsScanBlocked() const

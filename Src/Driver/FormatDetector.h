@@ -24,14 +24,16 @@ private:
         int64_t offset;
         int64_t neededEnd;
         bool blocksScan;
+        bool awaitsNextHead;
     };
 
     int RetryWaiting(ByteSpan bytes, int64_t base);
-    int Scan(ByteSpan bytes, int64_t base);
+    int Scan(ByteSpan bytes, int64_t base, int64_t stop);
     int Probe(CCandidate& candidate, bool firstVisit);
     void Wait(const CCandidate& candidate);
     void Tally(uint32_t window);
     int ClassifyRaw(int64_t end);
+    bool MayBeContainer(int64_t end) const;
     bool IsScanBlocked() const;
 
     CFormatProbes m_probes;
@@ -39,6 +41,7 @@ private:
     std::vector<Waiting> m_waiting; ///< In stream order.
     int64_t m_scanOffset = 0;
     int m_startCodesToWait = 0; ///< Before the statistics may speak again.
+    int64_t m_lastHintOffset = 0;
     bool m_bAtEnd = false;
 };
 

@@ -70,8 +70,8 @@ int CStartCodeStatistics::Classify()
 
     if (m_mpeg2.Holds())
         return kStreamMPEG2;
-    // MPEG-2 slices pass for any unit type. A sequence whose picture is still to come is no reason to believe them.
-    if (m_mpeg2.sequences == m_mpeg2.pictures + 1 && m_mpeg2.goodSlices > m_mpeg2.badSlices && m_mpeg2.pictures != 0)
+    // MPEG-2 slices pass for any unit type, but only they count up row by row. Their sequence header is still to come.
+    if (2 * m_mpeg2.nextRowSlices > m_mpeg2.goodSlices + m_mpeg2.badSlices)
         return kStreamUnknown;
 
     if (m_h264.Holds())
@@ -115,6 +115,7 @@ void CStartCodeStatistics::Mpeg2Tally::Add(uint8_t code)
     } else if (kMpeg2Slice.Has(code)) {
         const bool inOrder = kMpeg2Slice.Has(previous) ? code >= previous : code == kMpeg2Slice.first;
         ++(inOrder ? goodSlices : badSlices);
+        nextRowSlices += code == previous + 1;
     }
     previous = code;
 }

@@ -22,7 +22,7 @@ private:
     };
 
     struct Mpeg2Tally {
-        int64_t sequences = 0, pictures = 0, planes = 0, goodSlices = 0, badSlices = 0;
+        int64_t sequences = 0, pictures = 0, planes = 0, goodSlices = 0, badSlices = 0, nextRowSlices = 0;
         uint8_t previous = 0;
         void Add(uint8_t code);
         bool Holds() const;

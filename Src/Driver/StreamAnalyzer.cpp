@@ -28,7 +28,7 @@ int CStreamAnalyzer::ParseData(const uint8_t* data, int length)
     if (length < 0)
         return m_error.Record(kErrBadParameter);
     if (!data)
-        return m_error.Record(kErrOutOfMemory); // Not the obvious code, but the one that callers test for.
+        return m_error.Record(kErrOutOfMemory); // Not the obvious code, but the documented one.
     return m_error.Record(RunAnalyzer([&] { return Parse(ByteSpan(data, length)); }));
 }
 
@@ -124,20 +124,35 @@ int CStreamAnalyzer::GetRemainData(const uint8_t** data, int* length)
 
 int CStreamAnalyzer::FlushBuffer()
 {
-    if (!m_pAnalyzer)
+    return RunAnalyzer([this] {
+        const int result = m_pAnalyzer ? kOk : ParseUndetected();
+        return result == kOk ? FlushAnalyzer(*m_pAnalyzer, m_input, *this) : result;
+    });
+}
+
+/// The detector may have been holding its answer back for bytes that will not come now.
+int CStreamAnalyzer::ParseUndetected()
+{
+    if (m_nStreamType != kStreamUnknown)
         return kErrUnknownFormat;
-    return RunAnalyzer([this] { return FlushAnalyzer(*m_pAnalyzer, m_input, *this); });
+    m_nStreamType = m_detector.DetectAtEnd(m_detectData);
+    if (CreateAnalyzer() != kOk)
+        return kErrUnknownFormat;
+    ResetDetection();
+    return Parse({});
 }
 
 int CStreamAnalyzer::ClearBuffer()
 {
     m_frameList.Clear();
     m_input.Reset();
-    if (m_pAnalyzer)
-        m_pAnalyzer->OnClear();
-    else
-        ResetDetection();
-    return kOk;
+    return NoThrow([this] {
+        if (m_pAnalyzer)
+            m_pAnalyzer->OnClear();
+        else
+            ResetDetection();
+        return kOk;
+    });
 }
 
 bool CStreamAnalyzer::SetParam(std::string_view name, int64_t value)

@@ -34,6 +34,7 @@ public:
 
 private:
     int Parse(ByteSpan chunk);
+    int ParseUndetected();
     int DetectAndCreate(ByteSpan chunk);
     int CreateAnalyzer();
     bool HasAnalyzer();

@@ -93,6 +93,24 @@ TEST(Detector, RawVideoNeedsEnoughBytesAndOutlastsAStrayMagicWord)
     EXPECT_EQ(FileRoad(Concat({video, stray})).StreamType(), VX_STREAM_H264);
 }
 
+TEST(Detector, WordsThatTurnUpInRawVideoByChanceCostNoFrame)
+{
+    const Bytes video = Concat(H264Clip());
+    const Bytes stray = Junk().Text("JVS1");
+    const Bytes filler(900000, '.');
+    EXPECT_EQ(Detect(Concat({video, stray}), kWhole), VX_STREAM_H264);
+    EXPECT_EQ(ParseStream(Concat({stray, video})).size(), kClipFrames) << "the flush has the last word";
+    EXPECT_EQ(Detect(Concat({stray, video, Repeat(filler, 3)}), 1 << 20), VX_STREAM_H264) << "few, large pictures";
+    EXPECT_EQ(Detect(Concat({video, Repeat(filler, 2), Repeat(stray, 6)}), kWhole), VX_STREAM_H264);
+}
+
+TEST(Detector, Mpeg2JoinedBetweenSequenceHeadersIsNotTakenForH264)
+{
+    const auto pictures = Mpeg2Clip();
+    const Bytes predicted = Concat(std::vector(pictures.begin() + 1, pictures.begin() + 10));
+    EXPECT_EQ(Detect(Concat({Repeat(predicted, 3), Concat(pictures)}), 1400), VX_STREAM_MPEG2);
+}
+
 TEST(Detector, AtMostFourMebibytesWaitForADecision)
 {
     StreamRoad road;
