@@ -13,6 +13,7 @@
 #include "FileAnalzyer/MP4/MP4File.h"
 #include "FileAnalzyer/PS/KXPSFile.h"
 #include "FileAnalzyer/PS/PSFile.h"
+#include "FileAnalzyer/RawFiles.h"
 #include "FileAnalzyer/RiffFiles.h"
 #include "FileAnalzyer/StarFile.h"
 #include "FileAnalzyer/TS/TSFile.h"
@@ -27,11 +28,6 @@
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "StreamAnalzyer/MPEG-2/TSStream.h"
 #include "StreamAnalzyer/RTP/RTPStream.h"
-#include "StreamAnalzyer/RawStream/RawH264Stream.h"
-#include "StreamAnalzyer/RawStream/RawH265Stream.h"
-#include "StreamAnalzyer/RawStream/RawMPEG2Stream.h"
-#include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
-#include "StreamAnalzyer/RawStream/RawSvacStream.h"
 
 #include <algorithm>
 #include <array>
@@ -67,7 +63,7 @@ constexpr int kReservedType151 = 151;
 
 constexpr Format kFormats[] = {
     {kStreamUnknown, {"UNKNOWN"}, kParseNone},
-    {kStreamMPEG4Old, {}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},
+    {kStreamMPEG4Old, {}, kParseBoth, Stream<CRawMPEG4Stream>, File<CRawMPEG4File>},
     {kStreamKXPT, {"KXPT"}, kParseBoth},
     {kStreamNew, {"NEW"}, kParseBoth},
     {kStreamHB, {"HB"}, kParseStream},
@@ -86,12 +82,12 @@ constexpr Format kFormats[] = {
     {kStreamFLV, {"FLV"}, kParseBoth, Stream<CFlvStream>, File<CFLVFile>},
     {kStreamMKV, {"MKV"}, kParseFile},
     {kStreamRTP, {"RTP"}, kParseStream, Stream<CRTPStream>},
-    {kStreamMPEG4, {"MPEG4"}, kParseBoth, Stream<CRawMPEG4Stream>, File<CStreamFile<CRawMPEG4Stream>>},
-    {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth, Stream<CRawH264Stream>, File<CStreamFile<CRawH264Stream>>},
-    {kStreamH265, {"H265", "HEVC"}, kParseBoth, Stream<CRawH265Stream>, File<CStreamFile<CRawH265Stream>>},
+    {kStreamMPEG4, {"MPEG4"}, kParseBoth, Stream<CRawMPEG4Stream>, File<CRawMPEG4File>},
+    {kStreamH264, {"H263", "H264", "AVC"}, kParseBoth, Stream<CRawH264Stream>, File<CRawH264File>},
+    {kStreamH265, {"H265", "HEVC"}, kParseBoth, Stream<CRawH265Stream>, File<CRawH265File>},
     {kReservedType24, {}, kParseBoth},
-    {kStreamMPEG2, {"MPEG2"}, kParseBoth, Stream<CRawMPEG2Stream>, File<CStreamFile<CRawMPEG2Stream>>},
-    {kStreamSVAC, {"SVAC"}, kParseBoth, Stream<CRawSvacStream>, File<CStreamFile<CRawSvacStream>>},
+    {kStreamMPEG2, {"MPEG2"}, kParseBoth, Stream<CRawMPEG2Stream>, File<CRawMPEG2File>},
+    {kStreamSVAC, {"SVAC"}, kParseBoth, Stream<CRawSvacStream>, File<CRawSvacFile>},
     {kReservedType27, {}, kParseFile},
     {kStreamVOB, {"VOB"}, kParseStream},
     {kStreamH263, {}, kParseBoth},
