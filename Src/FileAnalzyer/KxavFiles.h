@@ -29,6 +29,11 @@ public:
     int SetEncryptKey(int keyType, ByteSpan key) override;
 
 private:
+    /// ZLAV frames come by index without an extension record, those of an SVC layer too.
+    int FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* /*ext*/) const override
+    {
+        return CStreamFile::FindEntry(n, index, frame, nullptr);
+    }
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 };
 

@@ -59,9 +59,9 @@ int CFileParseBase::FeedBlocks(IFileManipulate& file, int64_t limit, int64_t exp
         done += count;
         SetProgress(done, expected);
     }
-    FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this);
+    const int flushed = FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this);
     m_block = {};
-    return m_bIndexFull ? kErrOutOfMemory : result;
+    return m_bIndexFull || flushed == kErrOutOfMemory ? kErrOutOfMemory : result;
 }
 
 int CFileParseBase::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)

@@ -43,6 +43,29 @@ TEST(KXOld, AVideoHeadThatDecidesNothingCostsNoAudio)
     EXPECT_EQ(delivered, 79U) << "the wait for a decision has no end";
 }
 
+TEST(KXOld, AFalseAudioLengthNearTheEndHidesNoFrame)
+{
+    for (const size_t headerSize : {8, 16}) {
+        const Bytes audio = KXOldAudio(kSamples, headerSize);
+        Bytes damaged = audio;
+        damaged[7] = 0x70;
+        const Frames frames = Parse({audio, damaged, audio, Slice(audio, 0, 30)});
+        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, VX_STATUS_BAD_LENGTH, 0));
+    }
+}
+
+TEST(KXOld, ADataFrameAheadOfTheVideoSurvivesSmallChunks)
+{
+    const Bytes audio = KXOldAudio(kSamples);
+    const Bytes data = ByteWriter().BE32(0x1F1).U8(1).PadTo(30, 7);
+    const Frames frames = Sound(Parse({audio, data, audio, NewKeyFrame().Build()}, 5));
+    EXPECT_THAT(Field(frames, &Frame::frametype),
+                ElementsAre(VX_FRAME_AUDIO, VX_FRAME_DATA, VX_FRAME_AUDIO, VX_FRAME_VIDEO));
+
+    const Bytes withoutVideo = Concat({data, Concat(std::vector(500, audio))});
+    EXPECT_EQ(StreamRoad(VX_STREAM_KXOLD).Feed(withoutVideo, 1400).size(), 499U);
+}
+
 TEST(KXOld, AFileIndexesLeadingAudioAtItsOffsetsButNoHbFrame)
 {
     const Bytes audio = KXOldAudio(kSamples);
@@ -84,6 +107,13 @@ TEST(Kxpt, ABadLengthCostsOneFrame)
         EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, VX_STATUS_BAD_LENGTH, 0, 0)) << length;
         EXPECT_THAT(Field(frames, &Frame::framedatalen), Each(good.size()));
     }
+}
+
+TEST(Kxpt, AFalseLengthDoesNotBorrowThePictureOfAnotherFrame)
+{
+    const Bytes intra = KxptFrame({0, 0, 1, 0xB6, 0x10, 0x20});
+    const Frames frames = Parse({intra, ByteWriter().Text("KXPT").LE32(20), intra, intra});
+    EXPECT_THAT(Field(frames, &Frame::framesubtype), ElementsAre(0, 1, 0, 0));
 }
 
 TEST(NewStream, ReadsTheKeyFrameHeader)

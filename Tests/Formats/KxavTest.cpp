@@ -109,6 +109,7 @@ TEST(Kxav, ADescriptorThatOverrunsItsAreaIsIgnored)
 {
     const Bytes overruns[] = {{0x82, 1, 0, 0, 9, 9, 9},
                               {0x99, 1, 1, 9, 9, 9, 9, 0, 0},
+                              {0x99, 64, 64, 9, 9, 9, 9, 0},
                               {0x9C, 1, 1, 1, 2, 0, 0, 0, 9},
                               {0xB0, 8, 9, 9, 0, 0, 0, 1},
                               {0xB1, 9, 9, 9},
@@ -116,7 +117,7 @@ TEST(Kxav, ADescriptorThatOverrunsItsAreaIsIgnored)
     for (const Bytes& descriptors : overruns) {
         const Frame f = ParseOne({.descriptors = descriptors, .payload = kPayload});
         EXPECT_EQ(f.body, kPayload);
-        EXPECT_EQ(f.width + f.blockdatasize + f.digtalsignatureencdeclen + f.tagB0len + f.tagB1len + f.tagB4size, 0);
+        EXPECT_EQ(f.width + f.n_slice + f.digtalsignatureencdeclen + f.tagB0len + f.tagB1len + f.tagB4size, 0);
     }
 }
 

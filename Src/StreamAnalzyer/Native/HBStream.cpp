@@ -83,7 +83,8 @@ void CHBStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
     } else if (m_state == State::Damaged) {
         m_video.Clear();
         m_state = State::WaitingForIFrame;
-    } else if (m_video.Feed(frame.Body(), *this) != kOk) {
+    } else if (const int result = m_video.Feed(frame.Body(), *this); result != kOk) {
+        ReportError(result);
         BreakSequence();
     }
 }
@@ -99,6 +100,7 @@ int CHBStream::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
 
     if (KeepFrameBytes(frame, m_frameCopies) != kOk) {
         m_state = State::WaitingForIFrame;
+        ReportError(kErrOutOfMemory);
         return kErrOutOfMemory;
     }
     frame.streamtype = kStreamHB;

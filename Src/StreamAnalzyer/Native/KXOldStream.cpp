@@ -14,15 +14,13 @@ constexpr int kWordSize = 4;
 constexpr int kBlockHeadsForHB = 6;
 constexpr size_t kMaxKxptEnds = 16;
 constexpr int kMaxUndecidedBytes = 4 * 1024 * 1024;
-
-bool IsVideoHead(uint32_t word)
-{
-    return word == kKxptHead || word == kHbBlockHead || IsNewVideoHead(word);
-}
+/// Audio waits behind a data frame too, so a stream without video must not wait for long.
+constexpr int kMaxBytesBeforeVideo = 16 * 1024;
 
 bool IsHead(uint32_t word)
 {
-    return word == kKxAudioHead || IsVideoHead(word);
+    return word == kKxAudioHead || word == kKxptHead || word == kHbBlockHead || word == kNewDataHead ||
+           IsNewVideoHead(word);
 }
 
 size_t FindHead(ByteSpan bytes)
@@ -65,9 +63,9 @@ int CKXOldStream::Sniff(CLogicData& view, IFrameCallBack& sink, bool atEnd)
     if (!m_inner && atEnd)
         CommitAtEnd(end);
 
-    if (const auto kept = m_sniffing.undecided; !m_inner && kept && (atEnd || end - *kept > kMaxUndecidedBytes)) {
-        VX_LOG(kLogWarning, "video heads of no known kind, dropped");
-        m_sniffing = {.scanOffset = *kept, .undecided = {}, .abandonedEnd = end, .kxptEnds = {}};
+    if (const auto kept = m_sniffing.undecided; !m_inner && kept && (atEnd || end - *kept > MaxUndecidedBytes())) {
+        VX_LOG(kLogWarning, "heads of no known kind, dropped");
+        m_sniffing = {.scanOffset = *kept, .undecided = {}, .abandonedEnd = m_sniffing.scanOffset, .kxptEnds = {}};
         Scan(view, atEnd);
     }
 
@@ -117,9 +115,11 @@ std::optional<int> CKXOldStream::TakeAudio(CLogicData& view, int pos, bool atEnd
             continue;
         const int length = static_cast<int>(KxAudioFrameLength(header, headerSize));
         const auto next = view.GetBE32(pos + length);
-        if (!next && !(atEnd && view.HasRange(pos, length)))
+        const bool endsInput = atEnd && !next && view.HasRange(pos, length);
+        // At the end, a length that reaches over another head is false; without one the frame is merely cut off.
+        if (!next && !endsInput && !(atEnd && view.Find(pos + kWordSize, kWordSize, FindHead)))
             return std::nullopt;
-        if (next && !IsHead(*next))
+        if (!endsInput && !IsHead(next.value_or(0)))
             continue;
 
         m_audioHeaderSize = headerSize;
@@ -128,8 +128,7 @@ std::optional<int> CKXOldStream::TakeAudio(CLogicData& view, int pos, bool atEnd
     }
 
     if (!frame.framedata) {
-        const uint32_t headerSize = m_audioHeaderSize.value_or(kKxAudioHeaderSize);
-        DescribeKxAudioFrame(view.GetSpan(pos, headerSize), headerSize, frame);
+        DescribeKxAudioFrame(header, kKxAudioHeaderSize, frame);
         frame.framedatalen = kWordSize;
         frame.valid = kStatusBadLength;
     }
@@ -154,13 +153,15 @@ std::optional<int> CKXOldStream::SniffHead(CLogicData& view, int pos, uint32_t h
         if (!length)
             return unread;
         if (m_sniffing.kxptEnds.size() == kMaxKxptEnds)
-            m_sniffing.kxptEnds.pop_front();
+            m_sniffing.kxptEnds.erase(m_sniffing.kxptEnds.begin());
         m_sniffing.kxptEnds.push_back(offset + CKXPTStream::kHeaderSize + *length);
         m_sniffing.undecided = m_sniffing.undecided.value_or(offset);
     } else if (head == kHbBlockHead) {
         m_sniffing.undecided = m_sniffing.undecided.value_or(offset);
         if (++m_sniffing.blockHeads == kBlockHeadsForHB)
             m_inner = std::make_unique<CHBStream>();
+    } else if (head == kNewDataHead) {
+        m_sniffing.undecided = m_sniffing.undecided.value_or(offset);
     } else if (IsNewVideoHead(head)) {
         for (const NewVariant& variant : kNewVariants) {
             const auto word = view.GetBE32(int64_t{pos} + variant.HeaderSize(head));
@@ -173,6 +174,12 @@ std::optional<int> CKXOldStream::SniffHead(CLogicData& view, int pos, uint32_t h
         }
     }
     return next;
+}
+
+int CKXOldStream::MaxUndecidedBytes() const
+{
+    const bool videoSeen = m_sniffing.blockHeads != 0 || !m_sniffing.kxptEnds.empty();
+    return videoSeen ? kMaxUndecidedBytes : kMaxBytesBeforeVideo;
 }
 
 /// No further head will confirm the few that there are.

@@ -2,8 +2,8 @@
 
 #include "StreamAnalzyer/Native/KXOldSubStream.h"
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace Tovra::Vexil {
 
@@ -27,15 +27,16 @@ private:
     struct Sniffing {
         int64_t scanOffset = 0;
         std::optional<int64_t> undecided; ///< From here on the bytes are kept for the analyzer to come.
-        int64_t abandonedEnd = 0;         ///< The video heads before this decided nothing in time.
+        int64_t abandonedEnd = 0;         ///< The heads before this decided nothing in time.
         int blockHeads = 0;
-        std::deque<int64_t> kxptEnds; ///< Where the last few KXPT heads say that their frames end.
+        std::vector<int64_t> kxptEnds; ///< Where the last few KXPT heads say that their frames end.
     };
 
     int Sniff(CLogicData& view, IFrameCallBack& sink, bool atEnd);
     void Scan(CLogicData& view, bool atEnd);
     std::optional<int> TakeAudio(CLogicData& view, int pos, bool atEnd);
     std::optional<int> SniffHead(CLogicData& view, int pos, uint32_t head, bool atEnd);
+    int MaxUndecidedBytes() const;
     void CommitAtEnd(int64_t end);
     void DeliverQueue(CLogicData& view, IFrameCallBack& sink);
 

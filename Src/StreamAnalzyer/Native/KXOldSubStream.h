@@ -8,6 +8,7 @@ namespace Tovra::Vexil {
 
 constexpr uint32_t kKxptHead = FourCC("KXPT");
 constexpr uint32_t kHbBlockHead = 0x000001F2;
+constexpr uint32_t kNewDataHead = 0x000001F1;
 constexpr uint32_t kNewFirstVideoHead = 0x000001FA;
 constexpr uint32_t kNewLastVideoHead = 0x000001FD;
 
@@ -17,7 +18,7 @@ constexpr bool IsNewVideoHead(uint32_t word)
 }
 
 /// What KXPT, HB and New have in common: their audio frames, and that a length is believed only if it leads to another
-/// head or to the all-ones fill of unwritten storage.
+/// head or to a fill word of all ones.
 class CKXOldSubStream : public CStreamParseBase {
 public:
     /// Lets the audio numbers go on behind frames that were delivered before this analyzer was chosen.

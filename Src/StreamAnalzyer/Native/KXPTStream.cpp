@@ -34,14 +34,22 @@ bool CKXPTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
     frame.encodetype = kEncodeMPEG4;
     frame.deinterlace = kDeinterlaceUnknown;
     frame.frameseq = m_frameHelper.NextVideoFrameSeq();
-    ReadPicture(frame);
-    m_frameHelper.FillFrameInfo(frame);
     return true;
 }
 
-void CKXPTStream::ReadPicture(FrameInfo& frame)
+/// The picture is read only now that its length is settled: a false one may reach over any number of other frames.
+void CKXPTStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
-    const ByteSpan payload = frame.Body();
+    if (frame.frametype == kFrameVideo) {
+        const ByteSpan rest = frame.Data().subspan(std::min<size_t>(kHeaderSize, frame.framedatalen));
+        ReadPicture(rest.first(std::min<size_t>(frame.framebodylen, rest.size())), frame);
+        m_frameHelper.FillFrameInfo(frame);
+    }
+    CKXOldSubStream::DeliverFrame(frame, ext);
+}
+
+void CKXPTStream::ReadPicture(ByteSpan payload, FrameInfo& frame)
+{
     if (m_parser.GetFrameType(payload) != kSubtypeI) {
         frame.framesubtype = kSubtypeP;
         return;

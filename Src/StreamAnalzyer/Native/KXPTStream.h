@@ -15,7 +15,8 @@ public:
 private:
     bool IsFrameHead(uint32_t window) const override;
     bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
-    void ReadPicture(FrameInfo& frame);
+    void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
+    void ReadPicture(ByteSpan payload, FrameInfo& frame);
 
     CMPEG4ESParser m_parser;
 };

@@ -64,6 +64,8 @@ constexpr std::array kBitRates{0,     16000, 32000,  5300,   6300,   8000,   240
                                80000, 96000, 112000, 128000, 144000, 160000, 192000, 224000, 256000, 320000, 384000};
 constexpr size_t kEarlyBitRateCount = 3;
 
+constexpr int kHighestWholeEncryptType = 3;
+constexpr int kHighestRangeEncryptType = 7;
 constexpr int kEncryptSecondAlgorithm = 9;
 
 int Deinterlace(uint8_t code)
@@ -76,9 +78,9 @@ int EncryptType(uint8_t code, int highestType)
     return code + 1 <= highestType ? code + 1 : kEncryptNone;
 }
 
-uint16_t BlockTableSize(const uint8_t* descriptor)
+int BlockTableSize(const uint8_t* descriptor)
 {
-    return static_cast<uint16_t>(descriptor[1] * descriptor[2] * kBlockEntrySize);
+    return descriptor[1] * descriptor[2] * kBlockEntrySize;
 }
 
 /// One pass over an extension area. `d` is always the descriptor in hand, whose size has been checked.
@@ -257,7 +259,7 @@ void CDescriptorWalk::ApplyPictureExtras(const uint8_t* d)
         m_ext.blockwidth = LoadLE16(d + 3);
         m_ext.blockheight = LoadLE16(d + 5);
         m_ext.blockdataoffset = static_cast<uint16_t>(m_framePos + kLongSize);
-        m_ext.blockdatasize = BlockTableSize(d);
+        m_ext.blockdatasize = static_cast<uint16_t>(BlockTableSize(d));
         break;
     }
 }
@@ -269,12 +271,12 @@ void CDescriptorWalk::ApplyIntegrity(const uint8_t* d)
         m_notes.payloadCheck = {LoadLE32(d + 1), d[7]};
         break;
     case kTagWholeEncryption:
-        m_frame.encrypttype = EncryptType(d[1], 3);
+        m_frame.encrypttype = EncryptType(d[1], kHighestWholeEncryptType);
         m_frame.encryptdesc1pos = m_framePos;
         m_notes.wholePayloadEncrypted = true;
         break;
     case kTagRangeEncryption:
-        m_frame.encrypttype = EncryptType(d[1], 7);
+        m_frame.encrypttype = EncryptType(d[1], kHighestRangeEncryptType);
         m_frame.encryptoffset = LoadLE16(d + 2);
         m_frame.encryptlen = static_cast<int32_t>(LoadLE32(d + 4));
         m_frame.encryptdesc1pos = m_framePos;

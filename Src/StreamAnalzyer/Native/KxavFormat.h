@@ -14,7 +14,7 @@ namespace Tovra::Vexil {
 constexpr int kKxavHeadSize = 24;
 constexpr int kKxavTailSize = 8;
 
-/// ZLAV froze the format at an earlier revision, which lacks some descriptors and the later ends of the code tables.
+/// ZLAV has the narrower revision, which lacks some descriptors and the later ends of the code tables.
 enum class KxavRevision { Early, Current };
 
 struct KxavDialect {

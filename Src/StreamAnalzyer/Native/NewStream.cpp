@@ -6,7 +6,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint32_t kDataHead = 0x000001F1;
 constexpr uint32_t kFirstH264Head = 0x000001FC;
 constexpr uint32_t kShortKeyHeaderSize = 16;
 
@@ -43,7 +42,7 @@ int Deinterlace(const KeyHeader& header, int encodeType)
     return header.interlaceCode != 0 || fullHeight ? header.interlaceCode : kDeinterlaceUnknown;
 }
 
-/// Some recorders with the short header count the year from another origin.
+/// Years behind the short header are folded back from 2020 on.
 int CorrectedYear(int year)
 {
     if (year >= 2050)
@@ -69,14 +68,14 @@ void DescribeKeyFrame(uint32_t head, uint32_t headerSize, FrameInfo& frame)
 
 bool CNewStream::IsFrameHead(uint32_t window) const
 {
-    return window == kKxAudioHead || window == kDataHead || IsNewVideoHead(window);
+    return window == kKxAudioHead || window == kNewDataHead || IsNewVideoHead(window);
 }
 
 bool CNewStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint32_t head = view.GetBE32(pos).value_or(0);
     frame.streamtype = kStreamNew;
-    if (head == kDataHead)
+    if (head == kNewDataHead)
         return BuildDataFrame(view, pos, frame);
 
     frame.SetDate(m_frameHelper.LastIFrame().Date());
