@@ -1,7 +1,5 @@
 #include "Pipeline/LogicData.h"
 
-#include "Tools/ByteOrder.h"
-
 #include <climits>
 #include <tuple>
 
@@ -75,24 +73,6 @@ void CLogicData::Reset()
     m_retained.Reset();
     m_nBaseOffset = m_nBodyStartPos = m_nFrameStartPos = m_nConsumedPos = 0;
     CommitTail();
-}
-
-std::optional<uint16_t> CLogicData::GetBE16(int64_t pos)
-{
-    const uint8_t* bytes = GetData(pos, 2);
-    return bytes ? std::optional(LoadBE16(bytes)) : std::nullopt;
-}
-
-std::optional<uint32_t> CLogicData::GetBE32(int64_t pos)
-{
-    const uint8_t* bytes = GetData(pos, 4);
-    return bytes ? std::optional(LoadBE32(bytes)) : std::nullopt;
-}
-
-std::optional<uint32_t> CLogicData::GetLE32(int64_t pos)
-{
-    const uint8_t* bytes = GetData(pos, 4);
-    return bytes ? std::optional(LoadLE32(bytes)) : std::nullopt;
 }
 
 void CLogicData::CopyFromChunk(int from, int to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/ByteBuffer.h"
+#include "Tools/ByteOrder.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,9 +57,23 @@ public:
     /// format that looks at every byte; one that steps over payloads does better with GetData and Find.
     ByteSpan From(int pos) { return GetSpan(pos, int64_t{m_size} - pos); }
 
-    std::optional<uint16_t> GetBE16(int64_t pos);
-    std::optional<uint32_t> GetBE32(int64_t pos);
-    std::optional<uint32_t> GetLE32(int64_t pos);
+    std::optional<uint16_t> GetBE16(int64_t pos)
+    {
+        const uint8_t* bytes = GetData(pos, sizeof(uint16_t));
+        return bytes ? std::optional(LoadBE16(bytes)) : std::nullopt;
+    }
+
+    std::optional<uint32_t> GetBE32(int64_t pos)
+    {
+        const uint8_t* bytes = GetData(pos, sizeof(uint32_t));
+        return bytes ? std::optional(LoadBE32(bytes)) : std::nullopt;
+    }
+
+    std::optional<uint32_t> GetLE32(int64_t pos)
+    {
+        const uint8_t* bytes = GetData(pos, sizeof(uint32_t));
+        return bytes ? std::optional(LoadLE32(bytes)) : std::nullopt;
+    }
 
     /// The first position from `from` on at which `search` finds a pattern of `width` bytes. `search` is given
     /// contiguous pieces and returns the index of its first whole match, or the piece's size.
