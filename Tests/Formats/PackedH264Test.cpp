@@ -58,7 +58,7 @@ TEST(N264, LiyuanLayoutsAreToldApartByTheirFirstBytes)
     };
     for (const auto& [payload, plain] : cases) {
         CByteBuffer out;
-        const int result = ExtractLiyuanNalus(Concat({Bytes(16), payload}), 16, out);
+        const int result = ParseN264_New(Concat({Bytes(16), payload}), 16, out);
         EXPECT_EQ(result == VX_OK ? std::optional(Extracted(out)) : std::nullopt, plain);
     }
 }
@@ -156,11 +156,30 @@ TEST(Kaer, ALengthBelowTheHeaderDamagesItsFrame)
     EXPECT_EQ(Field(frames, &Frame::valid), (std::vector<uint32_t>{VX_STATUS_BAD_LENGTH, VX_STATUS_OK}));
 }
 
+TEST(Kaer, AFlushFindsTheFramesBehindADamagedLength)
+{
+    const auto audio = [](int id) { return KaerAudioBlock(id, 0, Bytes(40, 0xD5)); };
+    const Bytes damaged = Overwritten(audio(2), 10, {0xFF, 0x7F});
+    const Bytes bytes = Concat({audio(1), damaged, audio(3), audio(4)});
+    StreamRoad road(VX_STREAM_KAER);
+    const Frames frames = road.Parse(bytes, 7);
+    EXPECT_EQ(Field(frames, &Frame::data), (std::vector{audio(1), damaged, audio(3), audio(4)}));
+    EXPECT_EQ(Field(frames, &Frame::valid), (std::vector<uint32_t>{0, VX_STATUS_BAD_LENGTH, 0, 0}));
+    EXPECT_EQ(road.Flush().size(), 0U);
+    EXPECT_EQ(ReadByIndex(FileRoad(bytes, VX_STREAM_KAER).Handle(), 2).value().data, audio(4));
+
+    // The two bytes before a start code would pass for the length of a block.
+    const Bytes block = KaerVideoBlocks(5, 0, Concat({kSlice, {20, 0}, kSlice, Bytes(30, 0x77)})).front();
+    EXPECT_EQ(road.Parse(Slice(block, 0, block.size() - 1)).size(), 0U);
+    EXPECT_EQ(Field(road.Parse({&block.back(), 1}), &Frame::data), std::vector<Bytes>{block});
+}
+
 TEST(Crearo, APayloadSurvivesADamagedLengthOrTail)
 {
     const Bytes stream = Concat(H264Clip());
     const Bytes first = CrearoFrame(Slice(stream, 0, 1000));
     const Bytes cases[] = {Overwritten(first, 4, ByteWriter().BE32(0)), Overwritten(first, 4, ByteWriter().BE32(500)),
+                           Overwritten(first, 4, ByteWriter().BE32(1 << 20)),
                            Overwritten(first, 4, ByteWriter().BE32(0xFFFFFFFF)), Slice(first, 0, first.size() - 4)};
     for (const Bytes& damaged : cases) {
         const Frames frames = ParseStream(Concat({damaged, CrearoFrame(Slice(stream, 1000))}), VX_STREAM_CREARO, 100);

@@ -31,8 +31,11 @@ bool CCrearoStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtK
 
     const int64_t size = *view.GetBE32(pos + kLengthPos);
     const bool possible = size >= kHeaderSize + kTailSize && size <= kMaxFrameSize;
-    if (possible && !view.HasRange(pos, IsFlushing() ? size : size + kHeaderSize))
-        return false;
+    if (possible && !view.HasRange(pos, IsFlushing() ? size : size + kHeaderSize)) {
+        // At the end of the input, a tail or a head behind it tells a damaged length from a frame that is cut off.
+        if (!IsFlushing() || !FindNextHead(view, pos, kHeadWordSize))
+            return false;
+    }
 
     if (possible && view.GetBE32(pos + size - kTailSize) == kTailWord)
         frame.SetData(view.GetSpan(pos, size));

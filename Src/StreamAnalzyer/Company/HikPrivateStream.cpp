@@ -218,11 +218,11 @@ CHikPrivateStream::Step CHikPrivateStream::TakeCandidate(CLogicData& view, int p
     if (word == kGroupWord)
         return TakeGroupHeader(view, pos, sink);
     if (IsMediaInfoTag(word))
-        return TakeMediaInfo(view.GetSpan(pos, kMediaInfoSize));
+        return ParseMediaInfo(view.GetSpan(pos, kMediaInfoSize));
     return TakeBlock(view, pos, sink, flushing);
 }
 
-CHikPrivateStream::Step CHikPrivateStream::TakeMediaInfo(ByteSpan block)
+CHikPrivateStream::Step CHikPrivateStream::ParseMediaInfo(ByteSpan block)
 {
     if (block.empty())
         return {Step::Incomplete};

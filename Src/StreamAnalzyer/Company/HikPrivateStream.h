@@ -66,7 +66,7 @@ private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
     std::optional<int> FindCandidate(CLogicData& view, int from) const;
     Step TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    Step TakeMediaInfo(ByteSpan block);
+    Step ParseMediaInfo(ByteSpan block);
     Step TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink);
     Step TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     void SetAudioCodec(uint16_t code);

@@ -14,6 +14,7 @@ constexpr int kLengthPos = 10;
 /// The sync word 00 00 00 01, from which the length counts. In the first block of a unit it is the start code.
 constexpr int kSyncPos = 12;
 constexpr int kSyncSize = 4;
+constexpr uint32_t kSyncWord = 1;
 
 constexpr uint8_t kKindAudio = 'P';
 constexpr uint8_t kKindContinues = 0x80;
@@ -28,22 +29,42 @@ size_t FindSync(ByteSpan piece)
     return pos < piece.size() ? pos - 1 : pos;
 }
 
-/// Calls `take(pos, block)` for each complete block. `result` receives its failures. Returns the first position at
-/// which a block may yet be completed.
-template <class Take>
-int WalkBlocks(CLogicData& view, int& result, Take take)
+std::optional<int> FindBlock(CLogicData& view, int from)
 {
-    int pos = 0;
-    while (const auto sync = view.Find(pos + kSyncPos, kSyncSize, FindSync)) {
-        pos = *sync - kSyncPos;
-        const ByteSpan block = view.GetSpan(pos, kSyncPos + LoadLE16(view.GetData(pos + kLengthPos, 2)));
-        if (block.empty())
+    const auto sync = view.Find(from + kSyncPos, kSyncSize, FindSync);
+    return sync ? std::optional(*sync - kSyncPos) : std::nullopt;
+}
+
+int StatedSize(const uint8_t* header)
+{
+    return kSyncPos + LoadLE16(header + kLengthPos);
+}
+
+/// The next block that ends where another begins, or with the input. The sync word alone proves little inside a
+/// picture, whose start codes look the same.
+std::optional<int> FindConfirmedBlock(CLogicData& view, int from)
+{
+    for (auto pos = FindBlock(view, from); pos; pos = FindBlock(view, *pos + 1)) {
+        const int end = *pos + StatedSize(view.GetData(*pos, kHeaderSize));
+        if (end == view.GetSize() || view.GetBE32(end + kSyncPos) == kSyncWord)
             return pos;
-        if (const int taken = take(pos, block); taken != kOk)
-            result = taken;
-        pos += static_cast<int>(block.size());
     }
-    return std::max(pos, view.GetSize() - kHeaderSize + 1);
+    return std::nullopt;
+}
+
+/// Calls `take(pos, block)` for each complete block from `from` on. Returns the first position at which a block may
+/// yet be completed.
+template <class Take>
+int WalkBlocks(CLogicData& view, int from, Take take)
+{
+    while (const auto pos = FindBlock(view, from)) {
+        const ByteSpan block = view.GetSpan(*pos, StatedSize(view.GetData(*pos, kHeaderSize)));
+        if (block.empty())
+            return *pos;
+        take(*pos, block);
+        from = *pos + static_cast<int>(block.size());
+    }
+    return std::max(from, view.GetSize() - kHeaderSize + 1);
 }
 
 } // namespace
@@ -71,30 +92,37 @@ int CKaerStream::GatherFrame(ByteSpan extent, FrameInfo& frame, CBlockList& copi
 {
     CLogicData view;
     Blocks blocks;
-    int result = view.SetData(extent);
-    WalkBlocks(view, result, [&blocks](int /*pos*/, ByteSpan block) { return blocks.Append(block); });
-    if (result != kOk)
-        return result;
+    bool outOfMemory = view.SetData(extent) != kOk;
+    WalkBlocks(view, 0, [&](int /*pos*/, ByteSpan block) { outOfMemory |= blocks.Append(block) != kOk; });
+    if (outOfMemory)
+        return kErrOutOfMemory;
     return blocks.raw.GetLength() == frame.framedatalen ? blocks.HandOver(frame, copies) : kErrBadFormat;
 }
 
 int CKaerStream::ParseData(CLogicData& view, IFrameCallBack& sink)
 {
     m_blockList.FreeAll();
-    int result = kOk;
-    const int end =
-        WalkBlocks(view, result, [&](int pos, ByteSpan block) { return AppendBlock(view, pos, block, sink); });
-    const int consumed = view.Consume(end);
-    return result != kOk ? result : consumed;
+    m_bOutOfMemory = false;
+    const int consumed = view.Consume(ProcessBlocks(view, 0, sink));
+    return m_bOutOfMemory ? kErrOutOfMemory : consumed;
 }
 
 int CKaerStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 {
-    // What is kept is the beginning of a block. If it has the frame's id, the frame is not all there.
-    const uint8_t* id = view.GetData(0, sizeof(uint16_t));
-    if (!m_gathered || (id && LoadLE16(id) == m_gathered->id))
-        return kOk;
-    return DeliverFrame(view, sink);
+    m_bOutOfMemory = false;
+    // What is kept is the beginning of a block. If further blocks follow, it is its length that is damaged.
+    int pos = 0;
+    while (const auto next = FindConfirmedBlock(view, pos + kHeaderSize)) {
+        ProcessBlock(view, pos, view.GetSpan(pos, *next - pos), sink);
+        pos = ProcessBlocks(view, *next, sink);
+    }
+
+    // A cut-off block with the id of the gathered frame means that the frame is not all there.
+    const uint8_t* id = view.GetData(pos, sizeof(uint16_t));
+    if (m_gathered && (!id || LoadLE16(id) != m_gathered->id))
+        DeliverFrame(view, sink);
+    const int consumed = view.Consume(pos);
+    return m_bOutOfMemory ? kErrOutOfMemory : consumed;
 }
 
 void CKaerStream::OnClear()
@@ -104,13 +132,19 @@ void CKaerStream::OnClear()
     m_blocks.payload.Reset();
 }
 
-int CKaerStream::AppendBlock(CLogicData& view, int pos, ByteSpan block, IFrameCallBack& sink)
+int CKaerStream::ProcessBlocks(CLogicData& view, int from, IFrameCallBack& sink)
+{
+    return WalkBlocks(view, from, [&](int pos, ByteSpan block) { ProcessBlock(view, pos, block, sink); });
+}
+
+void CKaerStream::ProcessBlock(CLogicData& view, int pos, ByteSpan block, IFrameCallBack& sink)
 {
     const uint16_t id = LoadLE16(block.data());
     const int64_t start = view.GetBaseOffset() + pos;
     const int64_t end = start + std::ssize(block);
 
-    const int delivered = m_gathered && m_gathered->id != id ? DeliverFrame(view, sink) : kOk;
+    if (m_gathered && m_gathered->id != id)
+        DeliverFrame(view, sink);
     const bool endless = m_gathered && end - m_gathered->start > kMaxFrameSize;
     if (endless) {
         VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
@@ -119,35 +153,36 @@ int CKaerStream::AppendBlock(CLogicData& view, int pos, ByteSpan block, IFrameCa
     if (!m_gathered)
         m_gathered = Gathered{start, end, id, block[kTickPos], block[kKindPos] == kKindAudio, endless};
 
-    const int appended = m_blocks.Append(block);
+    const bool appended = m_blocks.Append(block) == kOk;
+    const bool sound = block.size() >= kHeaderSize && std::ssize(block) == StatedSize(block.data());
     m_gathered->end = end;
-    m_gathered->damaged |= block.size() < kHeaderSize || appended != kOk;
-    return delivered != kOk ? delivered : appended;
+    m_gathered->damaged |= !sound || !appended;
+    m_bOutOfMemory |= !appended;
 }
 
-int CKaerStream::DeliverFrame(CLogicData& view, IFrameCallBack& sink)
+void CKaerStream::DeliverFrame(CLogicData& view, IFrameCallBack& sink)
 {
     FrameInfo frame{};
-    const int result = m_blocks.HandOver(frame, m_blockList);
-    if (result == kOk) {
+    if (m_blocks.HandOver(frame, m_blockList) == kOk) {
         frame.timestamp = m_gathered->tick;
         frame.frametype = m_gathered->audio ? kFrameAudio : kFrameVideo;
         if (m_gathered->damaged)
             frame.valid = kStatusBadLength;
         else if (m_gathered->audio)
-            DescribeAudio(frame);
+            BuildAudioFrame(frame);
         else
-            DescribeVideo(frame);
+            BuildVideoFrame(frame);
 
         const int64_t pos = m_gathered->start - view.GetBaseOffset();
         view.SetFrameMarks(pos, pos);
         sink.OnFrame(frame, nullptr);
+    } else {
+        m_bOutOfMemory = true;
     }
     OnClear();
-    return result;
 }
 
-void CKaerStream::DescribeAudio(FrameInfo& frame)
+void CKaerStream::BuildAudioFrame(FrameInfo& frame)
 {
     frame.encodetype = kEncodeG711A;
     frame.frameseq = m_helper.NextAudioFrameSeq();
@@ -156,7 +191,7 @@ void CKaerStream::DescribeAudio(FrameInfo& frame)
     frame.channels = 1;
 }
 
-void CKaerStream::DescribeVideo(FrameInfo& frame)
+void CKaerStream::BuildVideoFrame(FrameInfo& frame)
 {
     frame.encodetype = kEncodeH264;
     frame.deinterlace = kDeinterlaceUnknown;

@@ -39,15 +39,18 @@ private:
         CByteBuffer payload;
     };
 
-    int AppendBlock(CLogicData& view, int pos, ByteSpan block, IFrameCallBack& sink);
-    int DeliverFrame(CLogicData& view, IFrameCallBack& sink);
-    void DescribeAudio(FrameInfo& frame);
-    void DescribeVideo(FrameInfo& frame);
+    /// Returns the first position that is not finished.
+    int ProcessBlocks(CLogicData& view, int from, IFrameCallBack& sink);
+    void ProcessBlock(CLogicData& view, int pos, ByteSpan block, IFrameCallBack& sink);
+    void DeliverFrame(CLogicData& view, IFrameCallBack& sink);
+    void BuildAudioFrame(FrameInfo& frame);
+    void BuildVideoFrame(FrameInfo& frame);
     void CountTicks(int tick);
 
     std::optional<Gathered> m_gathered;
     Blocks m_blocks;
     CBlockList m_blockList;
+    bool m_bOutOfMemory = false; ///< In the running call.
     CFrameHelper m_helper;
     CH264ESParser m_h264Parser;
     std::optional<int> m_lastTick;

@@ -147,7 +147,7 @@ int CLiyuanStream::UnpackN264(FrameInfo& frame)
 {
     const ByteSpan packed = frame.Data().first(kHeaderSize + frame.framebodylen);
     return JoinBody(frame, m_pBuffer40, m_copies,
-                    [packed](CByteBuffer& out) { return ExtractLiyuanNalus(packed, kHeaderSize, out); });
+                    [packed](CByteBuffer& out) { return ParseN264_New(packed, kHeaderSize, out); });
 }
 
 /// Makes the gathered fragments the body once they hold a picture; kErrListEmpty until then.

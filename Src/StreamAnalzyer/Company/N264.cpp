@@ -50,7 +50,7 @@ uint8_t FirstHeaderByte(ByteSpan data, size_t startCodePos)
 }
 
 /// The Liyuan layout that begins at `origin` and has a length field before each start code.
-int AppendFieldedUnits(ByteSpan frame, size_t origin, CByteBuffer& out)
+int ParseN264_1(ByteSpan frame, size_t origin, CByteBuffer& out)
 {
     const int width = LoadBE32(&frame[origin]) == kLiyuanMarker ? 4 : 2;
     return AppendUnits(frame, origin + 2 * width, out, [=](size_t pos, int nalType) -> Unit {
@@ -68,7 +68,7 @@ int AppendFieldedUnits(ByteSpan frame, size_t origin, CByteBuffer& out)
 }
 
 /// The Liyuan layout without start codes: behind the marker a count, then each unit as a length and padded bytes.
-int AppendCountedUnits(CByteReader reader, CByteBuffer& out)
+int ParseN264_2(CByteReader reader, CByteBuffer& out)
 {
     uint32_t count = 0;
     if (!reader.Skip(sizeof kLiyuanMarker) || !reader.ReadUInt32(count))
@@ -105,7 +105,7 @@ int ExtractN264Nalus(ByteSpan data, CByteBuffer& out)
     });
 }
 
-int ExtractStarExNalus(ByteSpan data, CByteBuffer& out)
+int ParseN264(ByteSpan data, CByteBuffer& out)
 {
     bool cut = false;
     const int result = AppendUnits(data, kFieldDistance + 1, out, [&](size_t pos, int /*nalType*/) -> Unit {
@@ -124,18 +124,17 @@ int ExtractStarExNalus(ByteSpan data, CByteBuffer& out)
     return result == kOk && cut ? kErrOutOfRange : result;
 }
 
-int ExtractLiyuanNalus(ByteSpan frame, size_t payloadPos, CByteBuffer& out)
+int ParseN264_New(ByteSpan frame, size_t payloadPos, CByteBuffer& out)
 {
     const auto startCodeAt = [frame](size_t pos) { return LoadBE32(&frame[pos]) == LoadBE32(kLongStartCode); };
     for (size_t i = payloadPos; i + kLiyuanProbeSize < frame.size(); ++i) {
         if (LoadBE32(&frame[i]) == kLiyuanMarker) {
-            return startCodeAt(i + 12) ? AppendFieldedUnits(frame, i, out)
-                                       : AppendCountedUnits(CByteReader(frame.subspan(i)), out);
+            return startCodeAt(i + 12) ? ParseN264_1(frame, i, out) : ParseN264_2(CByteReader(frame.subspan(i)), out);
         }
         // The first unit begins 8 bytes into the layout. What looks like a start code before it is part of the lead-in.
         if (startCodeAt(i)) {
             const size_t firstUnit = startCodeAt(i + 7) ? i + 7 : startCodeAt(i + 6) ? i + 6 : i;
-            return AppendFieldedUnits(frame, firstUnit - 8, out);
+            return ParseN264_1(frame, firstUnit - 8, out);
         }
     }
     VX_LOG(kLogWarning, "this format is not support!");

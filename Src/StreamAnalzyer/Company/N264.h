@@ -11,10 +11,10 @@ namespace Tovra::Vexil {
 int ExtractN264Nalus(ByteSpan data, CByteBuffer& out);
 
 /// The layout of StarEx frames. kErrOutOfRange when the data ends inside a unit; what there is of it is appended.
-int ExtractStarExNalus(ByteSpan data, CByteBuffer& out);
+int ParseN264(ByteSpan data, CByteBuffer& out);
 
 /// Liyuan's layouts, told apart by content; kErrBadFormat for none of them. The payload runs from `payloadPos` to the
 /// end of `frame`. Its first length field may lie up to 9 bytes earlier, in the frame's header.
-int ExtractLiyuanNalus(ByteSpan frame, size_t payloadPos, CByteBuffer& out);
+int ParseN264_New(ByteSpan frame, size_t payloadPos, CByteBuffer& out);
 
 } // namespace Tovra::Vexil

@@ -74,7 +74,7 @@ int CStarStreamEx::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 int CStarStreamEx::ExtractUnits(ByteSpan frame)
 {
     m_buffer.Reset();
-    return ExtractStarExNalus(frame.subspan(std::min(kHeadSize, frame.size())), m_buffer);
+    return ParseN264(frame.subspan(std::min(kHeadSize, frame.size())), m_buffer);
 }
 
 /// Delivers the extracted units, if they hold a picture, as the frame at `pos`.
