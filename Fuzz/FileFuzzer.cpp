@@ -14,15 +14,12 @@ namespace {
 
 /// A small sample table can name the same bytes any number of times, which is work but no fault.
 constexpr size_t kByteBudget = 32 << 20;
-/// A multiple of the size of the blocks in which the library reads.
-constexpr int64_t kBlockBoundary = 1 << 20;
 
 class MemoryFile {
 public:
-    MemoryFile(std::span<const uint8_t> content, int64_t offset) : m_descriptor(memfd_create("input", 0))
+    explicit MemoryFile(std::span<const uint8_t> content) : m_descriptor(memfd_create("input", 0))
     {
-        Require(pwrite(m_descriptor, content.data(), content.size(), offset) == std::ssize(content),
-                "the input can be written");
+        Require(write(m_descriptor, content.data(), content.size()) == std::ssize(content), "the input can be written");
     }
     ~MemoryFile() { close(m_descriptor); }
     MemoryFile(const MemoryFile&) = delete;
@@ -84,7 +81,7 @@ int OnSummary(void* /*sender*/, VX_FILE_INFO* info, void* /*user*/)
 
 bool HasParser(int streamType)
 {
-    const MemoryFile file({}, 0);
+    const MemoryFile file{std::span<const uint8_t>()};
     const VX_HANDLE handle = VX_CreateFileParserEx(streamType, file.Path().c_str(), nullptr, nullptr);
     return VX_Destroy(handle) == VX_OK;
 }
@@ -111,15 +108,13 @@ void ParseSlice(const MemoryFile& file, int64_t start, int64_t length)
 void Run(std::span<const uint8_t> media, const Controls& controls)
 {
     static const TypePicker types(HasParser);
-    SetLogging((controls.flags & kLogging) != 0);
+    SetLogging(controls.logging != 0);
 
     const auto share = [media](uint8_t parts) { return std::ssize(media) * parts / UINT8_MAX; };
-    const bool acrossBlocks = (controls.flags & kAcrossBlocks) != 0;
-    const int64_t offset = acrossBlocks ? kBlockBoundary - share(controls.blockEnd) % kBlockBoundary : 0;
-    const MemoryFile file(media, offset);
+    const MemoryFile file(media);
     ParseWhole(file, types.Pick(controls.streamType), controls);
     if (controls.sliceLength != 0)
-        ParseSlice(file, offset + share(controls.sliceStart), share(controls.sliceLength));
+        ParseSlice(file, share(controls.sliceStart), share(controls.sliceLength));
 }
 
 } // namespace

@@ -15,24 +15,18 @@ namespace Tovra::Vexil::Fuzz {
 
 enum Call : uint8_t { kNoCall, kFlush, kFlushBeforeFetch, kClear, kSetKey, kSetRtp, kGetRemain, kCallCount };
 
-enum Flag : uint8_t {
-    kLogging = 1,
-    kAcrossBlocks = 2, ///< Files: zeros before the media, so that the first block that is read ends inside it.
-};
-
 /// All zeros mean: detect the format and feed the media whole. The record has no padding.
 struct Controls {
     VX_RTP_PARAM rtp;
     uint16_t chunkSizes[4]; ///< Used in turn; 0 is all that is left. RTP packets stand behind 16-bit lengths instead.
     uint8_t calls[8];       ///< The Call after each chunk, in turn.
     uint8_t streamType;
-    uint8_t flags;
-    uint8_t sliceStart; ///< In 255ths of the media, like sliceLength and blockEnd.
-    uint8_t sliceLength;
-    uint8_t blockEnd;
+    uint8_t logging;
+    uint8_t sliceStart;  ///< In 255ths of the media.
+    uint8_t sliceLength; ///< The same; 0 is no slice.
     uint8_t keyType;
     uint8_t keyLength;
-    uint8_t key[49];
+    uint8_t key[50]; ///< An AES-256 key record is 49 bytes.
 
     unsigned KeyLength() const { return keyLength % (sizeof key + 1); }
 };

@@ -68,7 +68,7 @@ void Run(std::span<const uint8_t> media, const Controls& controls)
 {
     static const TypePicker types(HasParser);
     const int streamType = types.Pick(controls.streamType);
-    SetLogging((controls.flags & kLogging) != 0);
+    SetLogging(controls.logging != 0);
 
     const VX_HANDLE handle = VX_CreateVexilEx(streamType, 0);
     MakeCall(handle, kSetKey, controls);

@@ -47,7 +47,7 @@ void WriteSample(const fs::path& root, const Sample& sample)
         given.keyLength = static_cast<uint8_t>(kAesKey.size());
         std::ranges::copy(kAesKey, given.key);
     }
-    const Controls detected{.flags = kLogging, .sliceStart = 20, .sliceLength = 200};
+    const Controls detected{.logging = 1, .sliceStart = 20, .sliceLength = 200};
 
     const Bytes media = sample.make().bytes;
     for (const auto& [road, target] : {std::pair(kStreamRoad, "Stream"), std::pair(kFileRoad, "File")}) {

@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 root=$PWD
 work=$root/build/fuzz
 targets=(Stream File Ivs)
-declare -A percent_of_time=([Stream]=50 [File]=47 [Ivs]=3)
+declare -A percent_of_time=([Stream]=37 [File]=60 [Ivs]=3)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 build() {
