@@ -1,10 +1,9 @@
 // The file road: a parse of the whole file and one of a slice, each followed by reading every entry by index.
 
 #include "Checks.h"
+#include "DeferredThread.h"
 #include "Input.h"
 
-#include <future>
-#include <pthread.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,7 +37,7 @@ public:
     {
         auto& self = *static_cast<Deliveries*>(user);
         if (!frame) {
-            self.m_finished.set_value();
+            self.m_finished = true;
             return 0;
         }
         if (self.m_bytes > kByteBudget)
@@ -49,9 +48,10 @@ public:
         return 0;
     }
 
-    void ReadBack(VX_HANDLE handle)
+    void ParseAndReadBack(VX_HANDLE handle)
     {
-        m_finished.get_future().wait();
+        RunWorker();
+        Require(m_finished, "a parse ends with the final callback");
         for (const Entry& entry : m_entries) {
             VX_FRAME_INFO frame;
             const int result = VX_GetFrameByIndex(handle, &entry.index, &frame);
@@ -70,7 +70,7 @@ private:
 
     std::vector<Entry> m_entries;
     size_t m_bytes = 0;
-    std::promise<void> m_finished;
+    bool m_finished = false;
 };
 
 int OnSummary(void* /*sender*/, VX_FILE_INFO* info, void* /*user*/)
@@ -92,7 +92,7 @@ void ParseWhole(const MemoryFile& file, int streamType, const Controls& controls
     const VX_HANDLE handle = VX_CreateFileHandle(streamType, file.Path().c_str());
     VX_FileEncryptKey(handle, controls.keyType, controls.key, controls.KeyLength());
     if (VX_FileParser(handle, Deliveries::OnFrame, OnSummary, &deliveries) == VX_OK)
-        deliveries.ReadBack(handle);
+        deliveries.ParseAndReadBack(handle);
     VX_Destroy(handle);
 }
 
@@ -101,7 +101,7 @@ void ParseSlice(const MemoryFile& file, int64_t start, int64_t length)
     Deliveries deliveries;
     const VX_HANDLE handle = VX_CreateSliceParser(file.Path().c_str(), Deliveries::OnFrame, &deliveries, start, length);
     if (handle != 0)
-        deliveries.ReadBack(handle);
+        deliveries.ParseAndReadBack(handle);
     VX_Destroy(handle);
 }
 
@@ -118,17 +118,6 @@ void Run(std::span<const uint8_t> media, const Controls& controls)
 }
 
 } // namespace
-
-/// The sanitizer prepares every byte of a new thread's stack, which at the usual size takes longer than a parse.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
-{
-    constexpr size_t kStackSize = 256 * 1024;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kStackSize);
-    pthread_setattr_default_np(&attributes);
-    return pthread_attr_destroy(&attributes);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

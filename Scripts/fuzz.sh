@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 root=$PWD
 work=$root/build/fuzz
 targets=(Stream File Ivs)
-declare -A percent_of_time=([Stream]=37 [File]=60 [Ivs]=3)
+declare -A percent_of_time=([Stream]=50 [File]=48 [Ivs]=2)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 build() {
@@ -47,8 +47,9 @@ coverage() {
             "$work/corpus/$target" "$work/seeds/$target"
     done
     llvm-profdata merge -o $profiles/all.profdata $profiles/*.profraw
-    # Each target holds the whole library, so any of them can stand for it.
-    local data=(build/coverage/StreamFuzzer -instr-profile="$profiles/all.profdata" -ignore-filename-regex='Fuzz/|Platform/')
+    # The file target links all that the stream target does.
+    local data=(build/coverage/FileFuzzer -object=build/coverage/IvsFuzzer -instr-profile="$profiles/all.profdata"
+        -ignore-filename-regex='Fuzz/|Platform/')
     llvm-cov show "${data[@]}" >build/coverage/lines.txt
     llvm-cov report "${data[@]}" | awk '$8 + 0 > 0 { printf "%8s of %5d lines  %s\n", $10, $8, $1 }'
     echo "Line by line: build/coverage/lines.txt"
