@@ -7,8 +7,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kCodeSize = kPESCodeSize;
-
 /// Calls `visit(code, unit)` for each unit that KXPS uses, with as much of it as the pack holds.
 template <class Visit>
 void ForEachUnit(ByteSpan pack, Visit visit)
@@ -48,47 +46,38 @@ void ForEachPayload(ByteSpan pack, int frameType, Visit visit)
 int CKXPSStream::ParseData(CLogicData& view, IFrameCallBack& sink)
 {
     m_frameCopies.FreeAll();
-    int result = kOk;
-    int start = 0;
-    while (const auto next = view.Find(start + m_nSearched, kCodeSize, FindPackStart)) {
-        if (m_nSearched != 0 && DeliverPack(view, start, *next, sink) != kOk)
-            result = kErrOutOfMemory;
-        start = *next;
-        m_nSearched = kCodeSize;
-    }
-
-    // The last bytes may begin a pack header.
-    const int searchEnd = std::max(view.GetSize() - (kCodeSize - 1), 0);
-    if (m_nSearched != 0 && searchEnd - start > kMaxFrameSize) {
-        VX_LOG(kLogError, "A pack of more than %d bytes is dropped.\n", kMaxFrameSize);
-        m_nSearched = 0;
-    }
-    if (m_nSearched != 0)
-        m_nSearched = std::max(m_nSearched, searchEnd - start);
-    else
-        start = searchEnd;
-    if (view.Consume(start) == kOk)
-        return result;
-    OnClear();
-    return kErrOutOfMemory;
+    return Scan(view, sink, false);
 }
 
 int CKXPSStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 {
-    const int result = m_nSearched != 0 ? DeliverPack(view, 0, view.GetSize(), sink) : kOk;
-    OnClear();
-    view.Consume(view.GetSize());
+    return Scan(view, sink, true);
+}
+
+int CKXPSStream::Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd)
+{
+    int result = kOk;
+    while (const auto pack = m_scanner.NextPack(view, atEnd)) {
+        if (!pack->hasHeader)
+            continue;
+        if (pack->end - pack->start >= kMaxFrameSize)
+            VX_LOG(kLogError, "A pack of %d bytes or more is dropped.\n", kMaxFrameSize);
+        else if (DeliverPack(view, *pack, sink) != kOk)
+            result = kErrOutOfMemory;
+    }
+    view.Consume(static_cast<int>(m_scanner.FirstUnfinished() - view.GetBaseOffset()));
     return result;
 }
 
-int CKXPSStream::DeliverPack(CLogicData& view, int start, int end, IFrameCallBack& sink)
+int CKXPSStream::DeliverPack(CLogicData& view, const PSPack& pack, IFrameCallBack& sink)
 {
-    const ByteSpan pack = view.GetSpan(start, end - start);
+    const ByteSpan bytes = pack.Bytes(view);
     FrameInfo frame{};
-    ParsePack(pack, frame);
-    if (const int result = ExtractPesPayload(pack, frame, m_frameCopies); result != kOk)
+    ParsePack(bytes, frame);
+    if (const int result = ExtractPesPayload(bytes, frame, m_frameCopies); result != kOk)
         return result;
-    frame.SetData(pack);
+    frame.SetData(bytes);
+    const int64_t start = pack.start - view.GetBaseOffset();
     view.SetFrameMarks(start, start);
     sink.OnFrame(frame, nullptr);
     return kOk;
@@ -175,7 +164,7 @@ void CKXPSStream::DescribeVideo(FrameInfo& frame)
 
 void CKXPSStream::Clock::ReadPTS(ByteSpan pes)
 {
-    // The clock of these recorders ticks at 45 kHz.
+    // Time is counted at 45 kHz.
     if (const auto read = ReadMarkedPTS(pes))
         pts = *read & ~uint64_t{1};
 }

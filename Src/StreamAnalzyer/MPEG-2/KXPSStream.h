@@ -3,6 +3,7 @@
 #include "Pipeline/FrameHelper.h"
 #include "Pipeline/StreamAnalzyer.h"
 #include "StreamAnalzyer/MPEG-2/PSDate.h"
+#include "StreamAnalzyer/MPEG-2/PSPackScanner.h"
 #include "StreamAnalzyer/MPEG-2/PSSyntax.h"
 
 namespace Tovra::Vexil {
@@ -13,7 +14,7 @@ public:
     int ParseData(CLogicData& view, IFrameCallBack& sink) override;
     int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
     int GetStreamType() const override { return kStreamKXPS; }
-    void OnClear() override { m_nSearched = 0; }
+    void OnClear() override { m_scanner = CPSPackScanner(); }
 
     /// Points the body of `frame` at the payloads that `pack` has for its `frametype`, joined in `copies`.
     [[nodiscard]] static int ExtractPesPayload(ByteSpan pack, FrameInfo& frame, CBlockList& copies);
@@ -28,12 +29,13 @@ private:
         void Stamp(FrameInfo& frame);
     };
 
-    int DeliverPack(CLogicData& view, int start, int end, IFrameCallBack& sink);
+    int Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd);
+    int DeliverPack(CLogicData& view, const PSPack& pack, IFrameCallBack& sink);
     void ParsePack(ByteSpan pack, FrameInfo& frame);
     void ParseMap(ByteSpan map);
     void DescribeVideo(FrameInfo& frame);
 
-    int m_nSearched = 0; ///< Bytes of the waiting pack in which no other begins; 0 when none waits.
+    CPSPackScanner m_scanner;
     bool m_bKeyFrame = false;
     KXVideoDescriptor m_video;
     KXAudioDescriptor m_audio;

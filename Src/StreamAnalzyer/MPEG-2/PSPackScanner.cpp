@@ -57,7 +57,9 @@ std::optional<PSPack> CPSPackScanner::NextPack(CLogicData& view, bool atEnd)
 
 bool CPSPackScanner::FindPack(CLogicData& view)
 {
-    const int from = std::max(Position(view), 0);
+    // An owner may have finished any amount of input before it hands the view over.
+    m_pos = std::max(m_pos, view.GetBaseOffset());
+    const int from = Position(view);
     const auto pos = view.Find(from, kPESCodeSize, FindPackStart);
     m_pos = m_packStart = view.GetBaseOffset() + pos.value_or(ResumePosition(view, from));
     if (pos)

@@ -37,7 +37,7 @@ constexpr StreamTypeRow kStreamTypes[] = {
     {0x9C, kDialectStream, {kFrameAudio, kEncodePCM8}},
 };
 
-/// Added to the sizes and rates of a KXES descriptor, so that their zero bytes cannot form a start code.
+/// A KXES descriptor stores its picture size and audio parameters with this added.
 constexpr uint32_t kKXFieldOffset = 0x5826;
 constexpr size_t kKXCodecPos = 6;
 constexpr size_t kKXDatePos = 16;
