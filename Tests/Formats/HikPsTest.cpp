@@ -82,10 +82,12 @@ TEST_F(HikPsFrames, AllowAsManyBFramesAsTheMapAnnounces)
 {
     const Bytes map = StreamMap({{kH264, kVideoId, HikVideoDescriptor(16, 16, kFrameTicks, 2)}});
     const Bytes b = Concat({PackHeader(), Pes(kVideoId, {3}, {.priority = false})});
-    const SeenFrames seen = Parse({Concat({PackHeader(), map, Pes(kVideoId, {1})}), b, Picture(kSubtypeP, 2), b, b, b});
+    const SeenFrames seen =
+        Parse({Concat({PackHeader(), map, Pes(kVideoId, {1})}), b, Picture(kSubtypeP, 2), b, AudioPack({4}, 0), b, b});
     EXPECT_EQ(seen, (SeenFrames{{kFrameVideo, kSubtypeI, 1, {1}},
                                 {kFrameVideo, kSubtypeP, 2, {2}},
                                 {kFrameVideo, kSubtypeB, 3, {3}},
+                                {kFrameAudio, 0, 1, {4}},
                                 {kFrameVideo, kSubtypeB, 4, {3}}}));
 }
 

@@ -181,7 +181,7 @@ bool CMPEG2PSDemux::ParsePES(ByteSpan pes)
         m_info.type = PacketType::BFrame;
     else if (code != kFirstVideoCode && m_mode == Mode::Stream)
         m_info.type = PacketType::Private;
-    // The clock of these recorders ticks at 45 kHz.
+    // Time is counted at 45 kHz.
     if (uint64_t pts = 0; CPESParser::GetPTS(pes, pts))
         m_info.pts = pts & ~uint64_t{1};
 
@@ -244,14 +244,12 @@ void CMPEG2PSDemux::EmitFrame(const PSPacketInfo& info)
     info.video.DescribePicture(frame);
 
     bool wanted = !m_frameBuffer.IsEmpty();
-    if (info.type == PacketType::Audio || info.type == PacketType::Private) {
-        m_nReferenceDistance = 0;
+    if (info.type == PacketType::Audio)
+        DescribeAudio(info, frame);
+    else if (info.type == PacketType::Private)
         frame.frametype = kFrameData;
-        if (info.type == PacketType::Audio)
-            DescribeAudio(info, frame);
-    } else if (wanted) {
+    else if (wanted)
         wanted = DescribeVideo(info, frame);
-    }
     if (wanted) {
         frame.rate = FindRate(info);
         m_owner.OnDemuxFrame(frame, m_frameBuffer);
