@@ -58,6 +58,12 @@ Frames File(const Bytes& bytes, int streamType = VX_STREAM_PS)
     return road.frames;
 }
 
+void Append(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::app | std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
+}
+
 Dates DatesOf(const Frames& frames)
 {
     Dates dates;
@@ -139,6 +145,9 @@ TEST_P(PsRoads, FieldsPairUpAndALoneOneIsIncomplete)
             EXPECT_EQ(frames[3].valid, VX_STATUS_INCOMPLETE);
             EXPECT_EQ(frames[3].markflag, 1);
         }
+        EXPECT_EQ(Bodies(Sound(Parse(VideoPacks(c.type, {key, c.top, c.top, c.bottom, c.top, c.bottom})))),
+                  (Pieces{key, pair, pair}))
+            << "a lost bottom field";
     }
 }
 
@@ -264,6 +273,19 @@ TEST(PsStream, TheHikDateKeepsItsMillisecondMask)
     EXPECT_EQ(DatesOf(frames), (Dates{{2019, 5, 21, 2, 57, 29, 703}}));
 }
 
+TEST(PsStream, SoundIsDatedFromTheKeyFrameBehindAClear)
+{
+    const auto group = [](const TimeInfo& date, uint64_t pts) {
+        return Concat({PackHeader(), HikMap(kH264, date), VideoPack(kIdr, pts),
+                       VideoPack(kPredicted, pts + kFrameTicks), AudioPack({1}, pts), PackHeader()});
+    };
+    const TimeInfo later{2019, 5, 21, 3, 57, 29, 0};
+    StreamRoad road(VX_STREAM_PS);
+    road.Feed(group(kDate, kFirstPts));
+    VX_ClearBuffer(road.Handle());
+    EXPECT_EQ(DatesOf(road.Feed(group(later, kFirstPts + 3600 * kTicksPerSecond))), (Dates{later, later}));
+}
+
 TEST(PsStream, ADamagedMapIsLoggedAndItsPackStillRead)
 {
     const struct {
@@ -349,8 +371,7 @@ TEST(PsFile, ASliceBeyond4GiBHasTheSpansThatItHoldsInFull)
 
     const TempFile file(packs, "mpg");
     std::filesystem::resize_file(file.Path(), kFar);
-    std::ofstream(file.Path(), std::ios::app | std::ios::binary)
-        .write(reinterpret_cast<const char*>(packs.Get().data()), 4 * packSize);
+    Append(file.Path(), packs);
     const FileRoad road(file.Path(), FileRoad::Slice{kFar + 10, 3 * packSize});
     ASSERT_TRUE(Bodies(road.frames) == (Pieces{sounds[1], sounds[2]}));
     EXPECT_TRUE(ReadByIndex(road.Handle(), 1).value_or(Frame()).body == sounds[2]);
@@ -359,10 +380,22 @@ TEST(PsFile, ASliceBeyond4GiBHasTheSpansThatItHoldsInFull)
     EXPECT_FALSE(ReadByIndex(road.Handle(), 1));
 }
 
+TEST(PsFile, WhatIsRecordedDuringTheParseIsParsed)
+{
+    const Bytes pack = AudioPack({1}, 0);
+    const TempFile file(Concat({pack, pack}), "mpg");
+    const FileRoad road(file.Path(), VX_STREAM_PS, {}, [&](VX_HANDLE, const Frame& frame) {
+        if (frame.frameseq == 1)
+            Append(file.Path(), pack);
+        return 0;
+    });
+    EXPECT_EQ(road.frames.size(), 3U);
+}
+
 TEST(KxpsFile, EveryPackIsAFrameDescribedByTheMap)
 {
     const Bytes key = Concat({PackHeader(), KxMap(kH264, 8), FramePackets(kVideoId, {1, 2, 3}, kFirstPts, 2)});
-    const Bytes lookalike = Pes(kAudioId, {9});
+    const Bytes lookalike = AudioPack({9}, 0);
     const Frames frames =
         File(Concat({Bytes(7, 9), key, AudioPack(lookalike, 50 * kFirstPts), VideoPack({4}, kFirstPts + 45000),
                      AudioPack({5}, 50 * kFirstPts + 9000), VideoPack({6}, kFirstPts - 9000), PackHeader(),

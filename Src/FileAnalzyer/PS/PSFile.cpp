@@ -5,6 +5,8 @@ namespace {
 
 /// Small enough to be still in the cache when the payloads are copied out.
 constexpr size_t kReadSize = 256 * 1024;
+/// A file that is still being recorded outgrows the size that it had at the start.
+constexpr int64_t kWholeFile = INT64_MAX;
 
 size_t LengthOf(const VX_POSRANGE& range)
 {
@@ -41,7 +43,7 @@ bool ExtractFramePayload(ByteSpan data, PosRanges ranges, std::span<uint8_t> bod
 
 int CPSFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
 {
-    return ParseSlice(file, sink, 0, file->GetFileSize());
+    return ParseSlice(file, sink, 0, kWholeFile);
 }
 
 int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start, int64_t length)
@@ -51,11 +53,13 @@ int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
     m_pIndexCallBack = &sink;
     m_nSliceStart = start;
     m_nSliceLength = length;
-    m_nSafeEnd = length >= file->GetFileSize() - start ? length : length - kMaxFrameSize;
+    const int64_t available = file->GetFileSize() - std::max<int64_t>(start, 0);
+    m_nProgressTotal = length == kWholeFile ? available : length;
+    m_nSafeEnd = length >= available ? length : length - kMaxFrameSize;
 
-    // What a failure leaves in the assembler need not be a whole frame.
-    const int result = length >= 0 && file->Seek(start, kSeekSet) ? FeedBlocks(*file) : kErrFileRead;
-    if (result == kOk)
+    // What a failure or a stop leaves in the assembler need not be a whole frame.
+    const int result = file->Seek(start, kSeekSet) ? FeedBlocks(*file) : kErrFileRead;
+    if (result == kOk && !IsStopped())
         m_parser.Flush();
     NoteResult(m_parser.TakeResult());
     NoteResult(result);
@@ -119,7 +123,7 @@ void CPSFile::ParseWaitingPacks()
     for (const PSPack& pack : m_waiting) {
         if (m_bSliceEnded || IsStopped())
             break;
-        SetProgress(pack.start, m_nSliceLength);
+        SetProgress(pack.start, m_nProgressTotal);
         m_parser.ParsePack(m_view, pack);
     }
     m_waiting.clear();

@@ -34,6 +34,7 @@ private:
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nSliceStart = 0;
     int64_t m_nSliceLength = 0;
+    int64_t m_nProgressTotal = 0;
     int64_t m_nSafeEnd = 0; ///< Packs up to here need not wait for the end of their span.
     bool m_bSliceEnded = false;
     CLogicData m_view;

@@ -58,7 +58,7 @@ void CPSFrameAssembler::SetEncodeType(int encodeType)
     if (encodeType == m_nEncodeType)
         return;
     if (m_pESParser && HasPicture())
-        EndPicture(true);
+        EndPicture({});
     Reset();
     // JPEG has a header parser, but nothing in its packets says where a picture begins.
     m_pESParser = encodeType != kEncodeJPEG ? CreateESParser(encodeType) : nullptr;
@@ -80,7 +80,7 @@ int CPSFrameAssembler::AddStandardPayload(const PESPayloadInfo& payload, const V
         if (m_bDiscarding)
             Reset();
         else if (HasPicture())
-            EndPicture(boundary == Boundary::Sequence);
+            EndPicture(boundary == Boundary::Picture ? payload.data : ByteSpan());
     }
     return Append(payload, range);
 }
@@ -128,11 +128,14 @@ bool CPSFrameAssembler::HasPicture()
     return m_bHasPicture;
 }
 
-void CPSFrameAssembler::EndPicture(bool beforeSequence)
+/// `next` begins the following picture, unless that cannot be a second field.
+void CPSFrameAssembler::EndPicture(ByteSpan next)
 {
     FrameInfo frame = Describe();
     if (IsSingleField(frame.picstruct)) {
-        if (!beforeSequence && !m_bHoldsField) {
+        // A field of the same parity begins another frame: the partner of this one is lost.
+        if (!next.empty() && !m_bHoldsField &&
+            GetPictureStructure(*m_pESParser, next, frame.picstruct) != frame.picstruct) {
             m_bHoldsField = true;
             return;
         }

@@ -46,7 +46,7 @@ private:
     int AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     int Append(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     bool HasPicture();
-    void EndPicture(bool beforeSequence);
+    void EndPicture(ByteSpan next);
     FrameInfo Describe();
     void Deliver(FrameInfo& frame);
 

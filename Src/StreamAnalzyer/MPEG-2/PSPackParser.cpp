@@ -84,6 +84,7 @@ size_t CPSPackParser::BuildAndCallBackAudioFrame(ByteSpan pes, int64_t offset)
     frame.SetBody(payload.data);
     frame.SetDate(m_map.Date());
     const int64_t stepMs = hasPts ? m_audioClock.steps.TimestampStepTo(pts) : 0;
+    m_bAudioInterrupted &= !hasPts;
     if (frame.frameseq != 1)
         AdvanceFrameDate(frame, m_audioClock, stepMs);
     m_map.DescribeAudio(frame);
@@ -136,6 +137,9 @@ void CPSPackParser::CompleteVideoFrame(FrameInfo& frame)
     if (frame.framesubtype == kSubtypeI) {
         m_helper.FillFrameInfo(frame);
         m_videoClock.elapsedMs = m_audioClock.elapsedMs = 0;
+        // This frame's date already allows for the jump.
+        if (m_bAudioInterrupted)
+            m_audioClock.steps = {};
     }
 }
 
@@ -170,6 +174,7 @@ void CPSPackParser::Flush()
 void CPSPackParser::Clear()
 {
     m_assembler.Reset();
+    m_bAudioInterrupted = true;
     m_prevDate.reset();
 }
 

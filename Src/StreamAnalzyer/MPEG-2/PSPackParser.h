@@ -78,6 +78,7 @@ private:
     std::optional<TimeInfo> m_IFrameDate;
     Clock m_videoClock;
     Clock m_audioClock;
+    bool m_bAudioInterrupted = false; ///< The last audio time stamp is from before a Clear.
 };
 
 } // namespace Tovra::Vexil
