@@ -256,7 +256,7 @@ TEST_F(DvrTest, DongYangSkipsACutPrefixAndTakesAUnitOfSeveralNalUnitsOnce)
     const LogCapture log;
     const Bytes bytes = Concat({Slice(DongYangUnit(m_delta), 1), DongYangUnit(m_key), DongYangUnit(m_delta)});
     EXPECT_EQ(Bodies(ParseStream(bytes, VX_STREAM_DONGYANG)), (Payloads{m_key, m_delta}));
-    EXPECT_TRUE(log.Contains("Header is not enough!"));
+    EXPECT_TRUE(log.Contains("Header is not enough! MAYBE lost data or it's not DONGYANG stream!\n"));
 }
 
 TEST_F(DvrTest, AFrameThatNeverEndsIsDropped)

@@ -101,7 +101,7 @@ std::optional<int> CDongYangStream::TakeUnit(CLogicData& view, int code, IFrameC
     const int start = view.GetByte(code - kShortCodeMarkDistance) != 0 ? code : code - 1;
     const int prefix = start - kPrefixSize;
     if (prefix < 0) {
-        VX_LOG(kLogError, "Header is not enough! MAYBE lost data or it's not DONGYANG stream!");
+        VX_LOG(kLogError, "Header is not enough! MAYBE lost data or it's not DONGYANG stream!\n");
         return code + kCodeSize;
     }
 

@@ -11,7 +11,7 @@ int CPictureGatherer::Append(ByteSpan piece)
         return kOk;
     const size_t length = m_frame.GetLength();
     if (length + piece.size() > kMaxFrameSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped\n", kMaxFrameSize);
         Drop();
         return kOk;
     }
@@ -34,7 +34,7 @@ int CPictureGatherer::Deliver(IFrameCallBack& sink, FrameInfo frame)
     if (length == 0)
         return kOk;
     if (!bytes) {
-        VX_LOG(kLogError, "CLinkedBuffer.InsertBuffer failed!");
+        VX_LOG(kLogError, "CLinkedBuffer.InsertBuffer failed!\n");
         return kErrOutOfMemory;
     }
 
