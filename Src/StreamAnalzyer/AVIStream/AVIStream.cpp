@@ -218,16 +218,8 @@ void CAVIStream::DescribeVideo(FrameInfo& frame)
     frame.ratevalue = static_cast<uint16_t>(m_header.dwRate);
     frame.ratedenominator = static_cast<uint16_t>(m_header.dwScale);
     frame.timestamp = timestamp;
-    frame.frameseq = m_counters.NextVideoFrameSeq();
-    ApplyKeyFrameInfo(frame);
-}
-
-void CAVIStream::ApplyKeyFrameInfo(FrameInfo& frame)
-{
-    if (frame.framesubtype == kSubtypeI)
-        m_lastKeyFrame = frame;
-    else
-        InheritPictureFormat(frame, m_lastKeyFrame);
+    frame.frameseq = m_helper.NextVideoFrameSeq();
+    m_helper.FillFromKeyFrame(frame);
 }
 
 int CAVIStream::DescribeAudio(FrameInfo& frame)
@@ -255,7 +247,7 @@ int CAVIStream::DescribeAudio(FrameInfo& frame)
         frame.bitspersample = bits != 0 && bits % 8 == 0 && bits <= kMaxSampleBits ? bits : 16;
     }
     frame.timestamp = ToTimestamp(m_audioTimeMs);
-    frame.frameseq = m_counters.NextAudioFrameSeq();
+    frame.frameseq = m_helper.NextAudioFrameSeq();
     m_audioTimeMs += AudioDuration(frame);
     return kOk;
 }

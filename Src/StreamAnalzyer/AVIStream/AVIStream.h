@@ -28,7 +28,6 @@ private:
     bool EndsAtHead(CLogicData& view, int64_t end) const;
 
     void DescribeVideo(FrameInfo& frame);
-    void ApplyKeyFrameInfo(FrameInfo& frame);
     int DescribeAudio(FrameInfo& frame);
     double AudioDuration(const FrameInfo& frame) const;
     int Finish(int result);
@@ -39,8 +38,7 @@ private:
     bool m_bFrameLost = false; ///< For want of memory, in the running call.
     double m_videoTimeMs = 0;
     double m_audioTimeMs = 0;
-    CFrameHelper m_counters;
-    FrameInfo m_lastKeyFrame{};
+    CFrameHelper m_helper;
     std::unique_ptr<CESParser> m_pESParser;
     CBlockList m_frameCopies;
 };
