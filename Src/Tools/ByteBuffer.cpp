@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 #include <utility>
 
 namespace Tovra::Vexil {
@@ -13,6 +14,8 @@ constexpr size_t kGrowthStep = 65536;
 
 /// Below this a copy is cheaper than tying up a whole buffer.
 constexpr size_t kSmallestAdoption = 4096;
+
+constexpr size_t kArenaAlignment = alignof(std::max_align_t);
 
 #if defined(__SANITIZE_ADDRESS__) || defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 constexpr size_t kMaxSpareBytes = 0; // Reuse would hide a stale pointer from the sanitizer.
@@ -132,7 +135,14 @@ int CByteBlock::SetData(ByteSpan bytes)
 
 uint8_t* CBlockList::Add(size_t length)
 {
-    CByteBuffer* block = length != 0 ? NextBlock() : nullptr;
+    if (length == 0 || length > UINT32_MAX)
+        return nullptr;
+    const size_t start = m_added;
+    m_added += (length + kArenaAlignment - 1) / kArenaAlignment * kArenaAlignment;
+    if (m_added <= m_arena.GetCapacity())
+        return m_arena.GetData() + start;
+
+    CByteBuffer* block = NextBlock();
     return block && block->Reserve(length) == kOk ? block->GetData() : nullptr;
 }
 
@@ -188,6 +198,10 @@ void CBlockList::Recycle()
         }
     }
     m_used = 0;
+
+    // Without a larger arena, blocks will do again.
+    if (const size_t added = std::exchange(m_added, 0); added > m_arena.GetCapacity())
+        std::ignore = m_arena.Reserve(std::min(added + added / 2, kMaxSpareBytes));
 }
 
 } // namespace Tovra::Vexil

@@ -102,7 +102,7 @@ public:
 
     void FreeAll()
     {
-        if (m_used != 0)
+        if (m_used != 0 || m_added != 0)
             Recycle();
     }
 
@@ -112,6 +112,9 @@ private:
 
     std::vector<CByteBuffer> m_blocks;
     size_t m_used = 0;
+    /// Serves Add without gaps while it lasts, and grows between rounds to what a round has asked for.
+    CByteBuffer m_arena;
+    size_t m_added = 0;
 };
 
 } // namespace Tovra::Vexil

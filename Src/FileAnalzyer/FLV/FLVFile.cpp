@@ -9,7 +9,9 @@ int CFLVFile::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
         const CVXAutoMutexLock lock(m_readMutex);
         m_codecStates.emplace(IndexAtMarks().fileoffset, state);
     }
-    return CFileParseBase::OnFrame(frame, ext);
+    const int result = CFileParseBase::OnFrame(frame, ext);
+    Analyzer().ReleaseFrames();
+    return result;
 }
 
 int CFLVFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)

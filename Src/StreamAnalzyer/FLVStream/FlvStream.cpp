@@ -2,6 +2,7 @@
 
 #include "AVTool/RiffFormats.h"
 #include "ESParse/CodecProbe.h"
+#include "ESParse/H264ESParser.h"
 #include "Tools/ByteOrder.h"
 #include "Tools/Log.h"
 
@@ -71,6 +72,16 @@ std::optional<TagExtent> MeasureTag(ByteSpan tag, const TagHeader& header)
         return std::nullopt;
     const bool hasPreviousTagSize = tag.size() == dataEnd + kPreviousTagSizeLength;
     return TagExtent{dataEnd, tag.size(), hasPreviousTagSize ? kStatusBadLength : kStatusOk};
+}
+
+/// The bytes at the end of well-formed, length-prefixed units that the parser would only search for a further unit.
+size_t TrailingSliceData(ByteSpan units)
+{
+    ByteSpan last;
+    for (ByteSpan rest = units; !rest.empty(); rest = rest.subspan(kNalLengthSize + last.size()))
+        last = rest.subspan(kNalLengthSize, LoadBE32(rest.data()));
+    const size_t headerSize = 1 + kSliceHeaderSize;
+    return last.size() > headerSize && H264::IsSlice(H264::NalType(last[0])) ? last.size() - headerSize : 0;
 }
 
 /// Ends a call with the bytes from `pos` on unfinished.
@@ -189,14 +200,15 @@ int CFlvStream::ParseAvcTag(ByteSpan data, FrameInfo& frame)
         ParseAvcSequenceHeader(units, m_codecState);
         return kOk;
     }
-    if (units.size() >= sizeof(uint32_t) && LoadBE32(units.data()) == 1)
+    if (units.size() >= kNalLengthSize && LoadBE32(units.data()) == 1)
         m_codecState.hasStartCodes = true;
 
     frame.encodetype = kEncodeH264;
     frame.frameseq = NextVideoFrameSeq();
     if (const int result = ExtractPayload(kTagVideo, data, m_codecState, m_frameCopies, frame); result != kOk)
         return result;
-    Parser(kEncodeH264).Parse(frame.Body(), frame);
+    const size_t unread = m_codecState.hasStartCodes || !IsInterFrame(data) ? 0 : TrailingSliceData(units);
+    Parser(kEncodeH264).Parse(frame.Body().first(frame.framebodylen - unread), frame);
     FillFrameInfo(frame);
     return kOk;
 }

@@ -17,6 +17,8 @@ public:
 
     /// During a delivery, what the payload of that frame was made with.
     const Flv::CodecState& GetCodecState() const { return m_codecState; }
+    /// For a sink that is done with each frame at once: the next frame then reuses memory that is still in the cache.
+    void ReleaseFrames() { m_frameCopies.FreeAll(); }
 
 private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);

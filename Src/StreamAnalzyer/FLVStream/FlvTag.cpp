@@ -9,8 +9,6 @@
 namespace Tovra::Vexil::Flv {
 namespace {
 
-constexpr int kInterFrame = 2;
-constexpr size_t kNalLengthSize = 4;
 /// How far into a key frame its own parameter sets may begin.
 constexpr size_t kParameterSetReach = 256;
 
@@ -46,7 +44,7 @@ ByteSpan WholeUnits(ByteSpan units, bool keyFrame)
 
 int ConvertAvcNalus(ByteSpan data, const CodecState& state, CBlockList& copies, ByteSpan& payload)
 {
-    const bool keyFrame = data[0] >> 4 != kInterFrame;
+    const bool keyFrame = !IsInterFrame(data);
     const ByteSpan units = WholeUnits(data.subspan(kAvcHeaderSize), keyFrame);
     if (units.empty())
         return kErrBadParameter;

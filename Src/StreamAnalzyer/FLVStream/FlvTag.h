@@ -28,6 +28,8 @@ constexpr size_t kPlainHeaderSize = 1;
 constexpr size_t kAacHeaderSize = 2;
 constexpr size_t kAvcHeaderSize = 5;
 
+constexpr size_t kNalLengthSize = 4;
+
 struct TagHeader {
     uint8_t type;
     uint32_t dataSize;
@@ -40,6 +42,12 @@ std::optional<TagHeader> ReadTagHeader(const uint8_t* bytes);
 constexpr int CodecId(ByteSpan videoData)
 {
     return videoData[0] & 0x0F;
+}
+
+/// Every other FrameType is treated as a key frame.
+constexpr bool IsInterFrame(ByteSpan videoData)
+{
+    return videoData[0] >> 4 == 2;
 }
 
 constexpr int SoundFormat(ByteSpan audioData)
