@@ -99,9 +99,9 @@ bool CAVIStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAV
 
     if (id == kList)
         return MeasureList(view, pos, size, frame);
-    const bool lastIndex = !m_header.openDml || (IsFlushing() && !view.HasRange(pos + kChunkHeadSize, size));
-    if (id == kLegacyIndex && lastIndex) {
-        m_bEndOfMovie = true;
+    const bool cutOff = IsFlushing() && !view.HasRange(pos + kChunkHeadSize, size);
+    if (id == kLegacyIndex && (!m_header.openDml || cutOff)) {
+        m_bEndOfMovie = !m_header.openDml;
         frame.framedatalen = view.GetSize() - pos;
         return true;
     }
