@@ -51,7 +51,7 @@ coverage() {
     local data=(build/coverage/FileFuzzer -object=build/coverage/IvsFuzzer -instr-profile="$profiles/all.profdata"
         -ignore-filename-regex='Fuzz/|Platform/')
     llvm-cov show "${data[@]}" >build/coverage/lines.txt
-    llvm-cov report "${data[@]}" | awk '$8 + 0 > 0 { printf "%8s of %5d lines  %s\n", $10, $8, $1 }'
+    llvm-cov report "${data[@]}" | awk '$8 + 0 >= 10 { printf "%8s of %5d lines  %s\n", $10, $8, $1 }'
     echo "Line by line: build/coverage/lines.txt"
 }
 

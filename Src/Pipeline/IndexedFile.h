@@ -10,7 +10,7 @@
 namespace Tovra::Vexil {
 
 /// The size of the reads by which files are walked.
-#ifdef VEXIL_FUZZING
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr int kFileBlockSize = 12 * 1024; // So that small inputs cross the ends of blocks too.
 #else
 constexpr int kFileBlockSize = 1024 * 1024;
