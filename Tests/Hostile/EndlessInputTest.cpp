@@ -46,6 +46,17 @@ Source Noise()
     };
 }
 
+Source Repeated(const Bytes& piece)
+{
+    ByteWriter run;
+    while (run.Size() < piece.size() + kChunkSize)
+        run.Append(piece);
+    return [run, period = piece.size(), pos = size_t{0}](uint8_t* chunk) mutable {
+        std::memcpy(chunk, &run.Get()[pos], kChunkSize);
+        pos = (pos + kChunkSize) % period;
+    };
+}
+
 void ExpectBoundedMemory(StreamRoad& road, const Source& source)
 {
     const PeakMemory peak;
@@ -54,8 +65,8 @@ void ExpectBoundedMemory(StreamRoad& road, const Source& source)
         source(chunk.data());
         ASSERT_NE(VX_ParseData(road.Handle(), chunk.data(), kChunkSize), VX_ERR_OUT_OF_MEMORY);
     }
-    VX_FlushBuffer(road.Handle());
     EXPECT_LT(peak.Bytes(), kMemoryLimit);
+    EXPECT_NE(VX_FlushBuffer(road.Handle()), VX_ERR_OUT_OF_MEMORY);
 }
 
 void SetRtp(VX_HANDLE handle)
@@ -89,6 +100,12 @@ TEST_P(EndlessFrame, AfterAValidStart)
         road.Feed(Slice(bytes, 0, length), kChunkSize);
         ExpectBoundedMemory(road, Constant(kFiller));
     }
+}
+
+TEST_P(EndlessFrame, MadeOfItsOwnStart)
+{
+    StreamRoad road(GetParam().streamType, GetParam().configure);
+    ExpectBoundedMemory(road, Repeated(Slice(GetParam().make().bytes, 0, 253)));
 }
 
 std::vector<int> StreamTypes()
