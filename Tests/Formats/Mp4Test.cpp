@@ -99,6 +99,15 @@ TEST(Mp4, GivesThePicturesAndSoundOfTheSource)
     }
 }
 
+TEST(Mp4, SizesImaChunksByTheirPackets)
+{
+    // The first has tables of decoded samples, which outnumber the bytes of the file; the second lists its packets.
+    for (const std::string codec : {"adpcm_ima_wav -ac 1", "adpcm_ima_qt -ac 2"}) {
+        const std::string path = Ffmpeg(kAudioInput + " -ar 48000 -use_editlist 0 -c:a " + codec, "mov");
+        EXPECT_TRUE(Joined(Parse(ReadFile(path)), VX_FRAME_AUDIO) == Concat(AudioPackets(path))) << codec;
+    }
+}
+
 TEST(Mp4, ReportsRotation)
 {
     const std::string upright = Ffmpeg(kVideoInput + " -c:v mpeg4", "mp4");

@@ -30,6 +30,12 @@ std::optional<Box> ReadBox(ByteSpan bytes)
     return Box{LoadBE32(&bytes[kBoxTypeOffset]), LoadBE32(bytes.data()), bytes.subspan(kBoxHeaderSize)};
 }
 
+std::optional<Box> SearchBox(uint32_t type, ByteSpan bytes)
+{
+    const std::optional<size_t> offset = FindFourcc(type, bytes);
+    return offset ? ReadBox(bytes.subspan(*offset)) : std::nullopt;
+}
+
 std::optional<Box> FindBox(uint32_t type, ByteSpan children)
 {
     while (const std::optional<Box> box = ReadBox(children)) {
@@ -39,8 +45,7 @@ std::optional<Box> FindBox(uint32_t type, ByteSpan children)
             break;
         children = box->Following();
     }
-    const std::optional<size_t> offset = FindFourcc(type, children);
-    return offset ? ReadBox(children.subspan(*offset)) : std::nullopt;
+    return SearchBox(type, children);
 }
 
 TimeInfo MediaTimes::DateAt(uint32_t ms) const

@@ -30,6 +30,9 @@ private:
 /// The box that `bytes` begin with; empty when they are too few for a header.
 std::optional<Box> ReadBox(ByteSpan bytes);
 
+/// The first box whose type appears anywhere in `bytes`, at whatever depth.
+std::optional<Box> SearchBox(uint32_t type, ByteSpan bytes);
+
 /// The first box of a type among `children`. Where their sizes stop adding up, the type's bytes are searched for.
 std::optional<Box> FindBox(uint32_t type, ByteSpan children);
 

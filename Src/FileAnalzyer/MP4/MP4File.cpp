@@ -4,6 +4,7 @@
 #include "AVTool/MpegAudio.h"
 #include "AVTool/SampleFormat.h"
 #include "ESParse/CodecProbe.h"
+#include "ESParse/H264ESParser.h"
 #include "FileAnalzyer/MP4/CodecTables.h"
 #include "Tools/Log.h"
 
@@ -23,8 +24,6 @@ constexpr uint32_t kTopLevelBoxes[] = {FourCC("ftyp"), FourCC("pdin"), FourCC("m
 
 /// How far into a key frame its own SPS is looked for.
 constexpr size_t kSpsSearchSize = 256;
-constexpr uint8_t kNalTypeMask = 0x1F;
-constexpr uint8_t kNalSps = 7;
 
 bool IsPrintable(ByteSpan text)
 {
@@ -39,7 +38,7 @@ bool HasH264CodecInfo(ByteSpan sample)
             VX_LOG(kLogWarning, "AVC NAL has error length! %d\n", static_cast<int>(length));
             break;
         }
-        if ((units.Rest().front() & kNalTypeMask) == kNalSps)
+        if (H264::NalType(units.Rest().front()) == H264::kNalSps)
             return true;
         if (!units.Skip(length))
             break;

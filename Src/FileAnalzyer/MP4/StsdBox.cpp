@@ -19,6 +19,12 @@ constexpr size_t kChannelCountOffset = 24;
 constexpr size_t kSampleSizeOffset = 26;
 constexpr size_t kSampleRateOffset = 32; ///< The integer half of a 16.16 value.
 
+// Version 1 of QuickTime's sound description goes on with samples per packet, bytes per packet of one channel, bytes
+// per packet of all channels (a "frame") and bytes per sample.
+constexpr size_t kSoundVersionOffset = 16;
+constexpr size_t kPacketFieldsSize = 16;
+constexpr size_t kBytesPerFrameOffset = 8;
+
 // The descriptors of ISO/IEC 14496-1 7.2.6.
 constexpr uint8_t kEsDescrTag = 3;
 constexpr uint8_t kDecoderConfigDescrTag = 4;
@@ -73,13 +79,6 @@ EsdsInfo GetESDSInfo(const Box& box)
     return esds;
 }
 
-/// By its bytes, as QuickTime lengthens its entries and wraps the configuration in a further box.
-std::optional<Box> FindConfigBox(uint32_t type, ByteSpan bytes)
-{
-    const std::optional<size_t> offset = FindFourcc(type, bytes);
-    return offset ? ReadBox(bytes.subspan(*offset)) : std::nullopt;
-}
-
 void LogShortRecord(const char* recordName, const Box& box)
 {
     VX_LOG(kLogError, "Get%sInfo Param Error %p, %d \n", recordName, static_cast<const void*>(box.behind.data()),
@@ -118,10 +117,10 @@ void CStsdBox::ParseVisualEntry(CByteReader reader)
     }
 
     if (m_encodeType == kEncodeH264) {
-        if (const auto box = FindConfigBox(FourCC("avcC"), children))
+        if (const auto box = SearchBox(FourCC("avcC"), children))
             GetAVCCInfo(*box);
     } else if (m_encodeType == kEncodeH265) {
-        if (const auto box = FindConfigBox(FourCC("hvcC"), children))
+        if (const auto box = SearchBox(FourCC("hvcC"), children))
             GetHVCCInfo(*box);
     }
 }
@@ -135,8 +134,13 @@ void CStsdBox::ParseAudioEntry(CByteReader reader)
     m_channels = LoadBE16(entry + kChannelCountOffset);
     m_bitsPerSample = LoadBE16(entry + kSampleSizeOffset);
     m_sampleRate = LoadBE16(entry + kSampleRateOffset);
+    if (LoadBE16(entry + kSoundVersionOffset) == 1 && reader.Remaining() >= kPacketFieldsSize) {
+        m_samplesPerPacket = LoadBE32(reader.Rest().data());
+        m_packetSize = LoadBE32(&reader.Rest()[kBytesPerFrameOffset]);
+    }
 
-    const auto box = m_encodeType == kEncodeAAC ? FindConfigBox(FourCC("esds"), reader.Rest()) : std::nullopt;
+    // QuickTime lengthens its entries and wraps the configuration in a further box.
+    const auto box = m_encodeType == kEncodeAAC ? SearchBox(FourCC("esds"), reader.Rest()) : std::nullopt;
     if (!box)
         return;
     const EsdsInfo esds = GetESDSInfo(*box);
@@ -152,6 +156,13 @@ void CStsdBox::ParseAudioEntry(CByteReader reader)
     // A rate that does not fit into 16 bits is written as 0, and by QuickTime as 1.
     if (m_sampleRate <= 1)
         m_sampleRate = config->SampleRate();
+}
+
+std::optional<uint64_t> CStsdBox::GetPackedSize(uint32_t sampleCount) const
+{
+    if (m_samplesPerPacket == 0 || m_packetSize == 0)
+        return std::nullopt;
+    return (uint64_t{sampleCount} + m_samplesPerPacket - 1) / m_samplesPerPacket * m_packetSize;
 }
 
 void CStsdBox::GetAVCCInfo(const Box& box)

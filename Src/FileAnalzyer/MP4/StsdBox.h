@@ -21,6 +21,8 @@ public:
     int GetChannels() const { return m_channels; }
     /// The parameter sets of H.264 and H.265, each behind a start code; otherwise the DecoderSpecificInfo.
     ByteSpan GetCodecData() const { return m_codecData; }
+    /// The bytes of the packets that hold so many sound samples; empty when the entry does not describe its packets.
+    std::optional<uint64_t> GetPackedSize(uint32_t sampleCount) const;
 
 private:
     void ParseVisualEntry(CByteReader reader);
@@ -35,6 +37,8 @@ private:
     int m_sampleRate = 0;
     int m_bitsPerSample = 0;
     int m_channels = 0;
+    uint32_t m_samplesPerPacket = 0;
+    uint32_t m_packetSize = 0;
     std::vector<uint8_t> m_codecData;
 };
 

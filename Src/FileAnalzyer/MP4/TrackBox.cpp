@@ -15,6 +15,8 @@ constexpr size_t kMatrixSize = 36;
 
 constexpr size_t kHandlerTypeOffset = kVersionAndFlagsSize + 4;
 
+constexpr uint64_t kImaSamplesPerByte = 2;
+
 /// 0 also for an angle that is no multiple of 90 degrees. The matrix is {a, b, u, c, d, v, x, y, w}.
 uint8_t QuarterTurns(const uint8_t* matrix)
 {
@@ -77,20 +79,24 @@ void CTrackBox::ParseMdia(const Box& mdia, uint64_t fileSize)
     const auto mdhd = FindChild(mdia, FourCC("mdhd"));
     if (!mdhd)
         return;
-    if (mdhd->IsCut())
-        VX_LOG(kLogWarning, "mdhd box has too much size! %x", mdhd->size);
-    CByteReader reader(mdhd->Body());
-    if (const std::optional<MediaTimes> times = ReadMediaTimes(reader))
-        m_times = *times;
-    else
-        VX_LOG(kLogWarning, "Mdhd has no enough data! \n");
-
+    ParseMdhd(*mdhd);
     const auto hdlr = FindChild(mdia, FourCC("hdlr"));
     if (!hdlr)
         return;
     ParseHdlr(*hdlr);
     if (const auto minf = FindChild(mdia, FourCC("minf")))
         ParseMinf(*minf, fileSize);
+}
+
+void CTrackBox::ParseMdhd(const Box& mdhd)
+{
+    if (mdhd.IsCut())
+        VX_LOG(kLogWarning, "mdhd box has too much size! %x", mdhd.size);
+    CByteReader reader(mdhd.Body());
+    if (const std::optional<MediaTimes> times = ReadMediaTimes(reader))
+        m_times = *times;
+    else
+        VX_LOG(kLogWarning, "Mdhd has no enough data! \n");
 }
 
 void CTrackBox::ParseHdlr(const Box& hdlr)
@@ -113,14 +119,17 @@ void CTrackBox::ParseMinf(const Box& minf, uint64_t fileSize)
         VX_LOG(kLogWarning, "trak box has too much data! %x", minf.size);
         return;
     }
-    const auto stbl = FindChild(minf, FourCC("stbl"));
-    if (!stbl)
-        return;
-    if (stbl->IsCut()) {
-        VX_LOG(kLogWarning, "trak box has too much size! %x", stbl->size);
+    if (const auto stbl = FindChild(minf, FourCC("stbl")))
+        ParseStbl(*stbl, fileSize);
+}
+
+void CTrackBox::ParseStbl(const Box& stbl, uint64_t fileSize)
+{
+    if (stbl.IsCut()) {
+        VX_LOG(kLogWarning, "trak box has too much size! %x", stbl.size);
         return;
     }
-    std::optional<Box> child = ReadBox(stbl->Body());
+    std::optional<Box> child = ReadBox(stbl.Body());
     while (child && ParseStblChild(*child, fileSize)) {
         // A size with its top bit set is no size at all: the next box may follow the header.
         child = ReadBox(child->size > INT32_MAX ? child->behind : child->Following());
@@ -142,7 +151,7 @@ bool CTrackBox::ParseStblChild(const Box& box, uint64_t fileSize)
     case FourCC("stss"):
         return m_stss.emplace().Parse(box);
     case FourCC("stsz"):
-        return m_stsz.emplace().Parse(box, fileSize);
+        return m_stsz.emplace().Parse(box, IsChunkMode() ? fileSize * kImaSamplesPerByte : fileSize);
     case FourCC("stts"):
         return m_stts.emplace().Parse(box);
     default:
@@ -229,8 +238,12 @@ CTrackBox::Extent CTrackBox::TakeSample()
 CTrackBox::Extent CTrackBox::TakeChunk()
 {
     Extent chunk{m_stco->GetCurItem(), 0};
-    for (uint32_t left = std::clamp(m_stsc->GetCurItem(), 1U, m_stsz->GetSampleCount()); left > 0; --left)
+    const uint32_t sampleCount = std::clamp(m_stsc->GetCurItem(), 1U, m_stsz->GetSampleCount());
+    for (uint32_t i = 0; i < sampleCount; ++i)
         chunk.size += TakeSizeAndDuration();
+    // QuickTime's tables may count the decoded samples, with a size of 1 that only stands in.
+    if (m_stsz->GetMaxSampleSize() == 1)
+        chunk.size = m_stsd->GetPackedSize(sampleCount).value_or(chunk.size);
     return chunk;
 }
 

@@ -38,8 +38,10 @@ private:
 
     void ParseTkhd(const Box& tkhd);
     void ParseMdia(const Box& mdia, uint64_t fileSize);
+    void ParseMdhd(const Box& mdhd);
     void ParseHdlr(const Box& hdlr);
     void ParseMinf(const Box& minf, uint64_t fileSize);
+    void ParseStbl(const Box& stbl, uint64_t fileSize);
     bool ParseStblChild(const Box& box, uint64_t fileSize);
     void PrepareWalk();
 
