@@ -64,7 +64,10 @@ void CFrameRateEstimator::CountFrame(int32_t timestamp)
     if (m_baseTimestamp == kNone)
         m_baseTimestamp = timestamp;
     const int64_t interval = int64_t{timestamp} - m_baseTimestamp;
-    // After a restart at a reference frame, its B frames lie before the time that is being measured.
+    // After a restart at a reference frame, its B frames lie before the time that is being measured. A longer step
+    // back means that the base was a stray time stamp.
+    if (interval < -kMeasuringTimeMs)
+        m_baseTimestamp = timestamp;
     if (interval < 0)
         return;
 

@@ -53,6 +53,15 @@ TEST_F(FrameRateEstimator, LeavesAJumpOutOfTheSum)
     EXPECT_THAT(rates, ElementsAre(0, 26, 25, 26, 25));
 }
 
+TEST_F(FrameRateEstimator, MeasuresOnAfterAStrayBFrame)
+{
+    Feed(0);
+    Feed(900000, kSubtypeB);
+    Feed(40, kSubtypeB);
+    FeedEvenly(80, 40, 200);
+    EXPECT_EQ(rates.back(), 25);
+}
+
 TEST_F(FrameRateEstimator, CarriesTheFractionAndRaisesASlowRate)
 {
     FeedEvenly(0, 80, 31);
