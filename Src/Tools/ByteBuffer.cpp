@@ -180,6 +180,7 @@ CByteBuffer* CBlockList::NextBlock()
     try {
         if (m_used == m_blocks.size())
             m_blocks.emplace_back();
+        m_spareBytes -= m_blocks[m_used].GetCapacity();
         return &m_blocks[m_used++];
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -188,16 +189,13 @@ CByteBuffer* CBlockList::NextBlock()
 
 void CBlockList::Recycle()
 {
-    size_t spareBytes = 0;
     for (size_t i = 0; i < m_used; ++i) {
         m_blocks[i].Reset();
-        spareBytes += m_blocks[i].GetCapacity();
-        if (spareBytes > kMaxSpareBytes) {
-            m_blocks.resize(i);
-            break;
-        }
+        m_spareBytes += m_blocks[i].GetCapacity();
     }
     m_used = 0;
+    for (; m_spareBytes > kMaxSpareBytes; m_blocks.pop_back())
+        m_spareBytes -= m_blocks.back().GetCapacity();
 
     // Without a larger arena, blocks will do again.
     if (const size_t added = std::exchange(m_added, 0); added > m_arena.GetCapacity())

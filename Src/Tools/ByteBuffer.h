@@ -112,6 +112,7 @@ private:
 
     std::vector<CByteBuffer> m_blocks;
     size_t m_used = 0;
+    size_t m_spareBytes = 0; ///< The capacity of the blocks that are not in use.
     /// Serves Add without gaps while it lasts, and grows between rounds to what a round has asked for.
     CByteBuffer m_arena;
     size_t m_added = 0;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <malloc.h>
+
 namespace Tovra::Vexil {
 namespace {
 
@@ -57,6 +59,25 @@ TEST(BlockList, KeepsCopiedAndAdoptedBytesApart)
             EXPECT_THAT(std::vector(kept[i].begin(), kept[i].end()), Each(i));
         blocks.FreeAll();
     }
+}
+
+TEST(BlockList, KeepsLittleOfWhatEarlierRoundsNeeded)
+{
+    const auto allocated = [] { return static_cast<int64_t>(mallinfo2().uordblks + mallinfo2().hblkhd); };
+    const int64_t before = allocated();
+    CBlockList blocks;
+    const auto adopt = [&](size_t length) {
+        CByteBuffer buffer;
+        return buffer.Resize(length) == kOk && blocks.Adopt(buffer);
+    };
+    // Each round stops short of the large block of the round before.
+    for (int smallBlocks = 10; smallBlocks > 0; --smallBlocks) {
+        for (int i = 0; i < smallBlocks; ++i)
+            ASSERT_TRUE(adopt(5000));
+        ASSERT_TRUE(adopt(7'000'000));
+        blocks.FreeAll();
+    }
+    EXPECT_LT(allocated() - before, 9'000'000);
 }
 
 } // namespace
