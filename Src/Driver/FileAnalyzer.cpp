@@ -77,7 +77,10 @@ int CFileAnalyzer::Start(VX_FRAME_CALLBACK onFrame, VX_FILEINFO_CALLBACK onFileI
 
 int CFileAnalyzer::CreateAnalyzer()
 {
-    m_pAnalyzer = m_state == State::Open ? CreateFileAnalyzer(GetFileStreamType()) : nullptr;
+    // While Close waits for the worker, the analyzer is still the worker's.
+    if (m_state != State::Open)
+        return kErrFileUnsupported;
+    m_pAnalyzer = CreateFileAnalyzer(GetFileStreamType());
     if (!m_pAnalyzer)
         return kErrFileUnsupported;
     m_pAnalyzer->SetEncryptKey(m_nKeyType, m_key.Bytes());
@@ -126,8 +129,11 @@ int CFileAnalyzer::Close()
     CVXThread::Stop(); // Not under the lock, which the callbacks' own calls take.
 
     const CVXAutoMutexLock lock(m_mutex);
-    m_file.reset();
-    m_pAnalyzer.reset();
+    // Another thread may have opened the next file meanwhile.
+    if (m_state == State::Closed) {
+        m_file.reset();
+        m_pAnalyzer.reset();
+    }
     return kOk;
 }
 

@@ -165,6 +165,32 @@ TEST(StreamComponent, ReportsEachOutcome)
     EXPECT_TRUE(NewStream("ASF")->GetParseType(&type) && type == VX_PARSE_FILE);
 }
 
+TEST(StreamComponent, TakesAndAnswersSettingsByName)
+{
+    const auto stream = NewStream("RTP");
+    const std::pair<const char*, long long> settings[] = {
+        {"rtp_audio_encode_type", VX_ENCODE_G711A}, {"rtp_audio_payload_type", 8}, {"rtp_audio_sample", 16000}};
+    for (const auto& [name, setting] : settings) {
+        long long value = -1;
+        EXPECT_OUTCOME(stream->setParam(name, setting), true, kUntouched);
+        EXPECT_OUTCOME(stream->getParam(name, value), true, kUntouched);
+        EXPECT_EQ(value, setting) << name;
+    }
+
+    const Bytes samples(160, 0xD5);
+    const Bytes packet = Concat({{0x80, 0x88, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, samples});
+    ASSERT_TRUE(stream->put(packet.data(), packet.size()));
+    InfoMap info;
+    DataPtr data;
+    ASSERT_TRUE(stream->get(info, data));
+    EXPECT_THAT(info, IsSupersetOf(InfoMap{{"frametype", 'A'}, {"encodetype", 28}, {"samplespersec", 16000}}));
+    EXPECT_EQ(Payload(*data), samples);
+
+    EXPECT_OUTCOME(NewStream("PS")->setParam("drop_frames_before_i", 1), true, kUntouched);
+    EXPECT_OUTCOME(NewStream("PS")->setParam("rtp_audio_sample", 8000), false, kUntouched);
+    EXPECT_OUTCOME(NewStream()->setParam("rtp_audio_sample", 8000), false, kUntouched);
+}
+
 TEST(StreamComponent, PublishesEveryKeyOfAPicture)
 {
     KxavFrame picture = Clip()[0];
@@ -371,6 +397,23 @@ TEST(FileComponent, NoThreadTakesARunningParseAway)
         EXPECT_OUTCOME(parser->close(), false, 3);
     });
     EXPECT_EQ(calls.size(), 2U * kClipFrames + 1);
+}
+
+TEST(FileComponent, NoThreadTakesAClosingParseAway)
+{
+    const TempFile recording(BuildKxav(Clip()));
+    const auto parser = NewFile();
+    ASSERT_TRUE(parser->open(recording.Path().c_str()));
+    std::jthread closer;
+    Parse(*parser, [&] {
+        if (closer.joinable())
+            return;
+        closer = std::jthread([&] { parser->close(); });
+        // The progress jumps to 100 once close has begun to wait for this call.
+        for (unsigned progress = 0; progress != 100; std::this_thread::yield())
+            parser->getProcess(progress);
+        std::thread([&] { EXPECT_FALSE(parser->startParse([](InfoMap&, IVexilData&) { return true; })); }).join();
+    });
 }
 
 } // namespace
