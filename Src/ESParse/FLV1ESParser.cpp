@@ -26,11 +26,17 @@ int CFLV1ESParser::Parse(ByteSpan data, FrameInfo& frame)
     BitReader bits(data);
     bits.SkipBits(kPictureStartCodeBits + 5 + 8); // and the version and the temporal reference
     const PictureSize& size = kPictureSizes[bits.ReadBits(3)];
-    frame.width = size.fieldBits != 0 ? static_cast<int>(bits.ReadBits(size.fieldBits)) : size.width;
-    frame.height = size.fieldBits != 0 ? static_cast<int>(bits.ReadBits(size.fieldBits)) : size.height;
+    const int width = size.fieldBits != 0 ? static_cast<int>(bits.ReadBits(size.fieldBits)) : size.width;
+    const int height = size.fieldBits != 0 ? static_cast<int>(bits.ReadBits(size.fieldBits)) : size.height;
     m_pictureType = static_cast<int>(bits.ReadBits(2));
-    frame.framesubtype = m_pictureType;
     frame.rate = kDefaultFrameRate;
+    if (bits.Overran()) {
+        m_pictureType = kSubtypeUnknown;
+        return -1;
+    }
+    frame.framesubtype = m_pictureType;
+    frame.width = width;
+    frame.height = height;
     return -1;
 }
 

@@ -15,6 +15,8 @@ constexpr uint32_t kMaxSpsId = 31;
 constexpr uint32_t kMaxBitDepthMinus8 = 6;
 constexpr uint32_t kMaxLog2Minus4 = 12;
 constexpr uint32_t kMaxPocCycle = 15;
+/// A tick is a field (H.264 E.2.1).
+constexpr uint32_t kTicksPerFrame = 2;
 
 /// The profiles whose sequence parameter sets state the chroma format.
 constexpr uint32_t kHighProfiles[] = {100, 110, 122, 144, 244, 44, 83, 86, 118, 128, 138};
@@ -131,10 +133,7 @@ int ReadVuiRate(BitReader& bits)
     if (!bits.ReadBit()) // vui_parameters_present_flag
         return 0;
     SkipVuiPictureFormat(bits);
-    if (!bits.ReadBit()) // timing_info_present_flag
-        return 0;
-    const uint64_t unitsPerField = bits.ReadBits(32);
-    return RateFromTiming(bits.ReadBits(32), 2 * unitsPerField);
+    return ReadTiming(bits, kTicksPerFrame);
 }
 
 bool HasSliceHeader(const ESUnit& unit)

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kProfileBits = 88;
 constexpr int kLevelBits = 8;
+constexpr uint32_t kTicksPerFrame = 1;
 
 // The limits of H.265 7.4.3.
 constexpr uint32_t kMaxSubLayersMinus1 = 6;
@@ -54,15 +55,6 @@ void SkipScalingListData(BitReader& bits)
     }
 }
 
-/// The rate behind a timing_info_present_flag; 0 without one.
-int ReadTiming(BitReader& bits)
-{
-    if (!bits.ReadBit())
-        return 0;
-    const uint32_t unitsInTick = bits.ReadBits(32);
-    return RateFromTiming(bits.ReadBits(32), unitsInTick);
-}
-
 /// H.265 7.3.2.1.
 bool ParseVPS(ByteSpan payload, PictureInfo& picture)
 {
@@ -78,7 +70,7 @@ bool ParseVPS(ByteSpan payload, PictureInfo& picture)
     if (layerSetsMinus1 > kMaxLayerSetsMinus1)
         return false;
     bits.SkipBits(layerSetsMinus1 * layers); // layer_id_included_flag
-    if (const int rate = ReadTiming(bits))
+    if (const int rate = ReadTiming(bits, kTicksPerFrame))
         picture.rate = rate;
     return true;
 }
@@ -124,9 +116,13 @@ Verdict CSpsReader::ReadUpToSize()
     if (m_chromaFormat == kChroma444 && m_bits.ReadBit()) // separate_colour_plane_flag
         m_chromaFormat = 0;
 
-    m_sps.width = m_bits.ReadUE();
-    m_sps.height = m_bits.ReadUE();
-    ReadCroppedSize(m_bits, m_sps.width, m_sps.height, kCropUnits[m_chromaFormat], m_picture.width, m_picture.height);
+    const uint32_t width = m_bits.ReadUE();
+    const uint32_t height = m_bits.ReadUE();
+    ReadCroppedSize(m_bits, width, height, kCropUnits[m_chromaFormat], m_picture.width, m_picture.height);
+    if (!m_bits.Overran()) {
+        m_sps.width = width;
+        m_sps.height = height;
+    }
     return {};
 }
 
@@ -165,7 +161,8 @@ Verdict CSpsReader::ReadBlockSizes()
         return Rejection{"log2_min_luma_transform_block_size Invalid."};
     if (transformBlockRange > kMaxLog2BlockSize)
         return Rejection{"log2_diff_max_min_luma_transform_block_size Invalid."};
-    m_sps.log2CtbSize = static_cast<uint32_t>(log2MinCodingBlock) + codingBlockRange;
+    if (!m_bits.Overran())
+        m_sps.log2CtbSize = static_cast<uint32_t>(log2MinCodingBlock) + codingBlockRange;
     return {};
 }
 
@@ -232,7 +229,13 @@ int CSpsReader::ReadVuiRate()
     m_bits.SkipBits(3);   // neutral_chroma_indication_flag, field_seq_flag, frame_field_info_present_flag
     if (m_bits.ReadBit()) // default_display_window_flag
         SkipCodes(m_bits, 4);
-    return ReadTiming(m_bits);
+    return ReadTiming(m_bits, kTicksPerFrame);
+}
+
+/// Whether anything stands between the second header byte and the next start code.
+bool HasPayload(const ESUnit& unit)
+{
+    return unit.Payload(1 + kStartCodeSize).size() > 1;
 }
 
 /// The width of slice_segment_address, which counts coding tree blocks.
@@ -286,7 +289,7 @@ bool CH265ESParser::ParseNalUnit(const ESUnit& unit, PictureInfo& picture)
     const int nalType = NalType(unit.code);
     if (!IsVclNal(nalType) && !IsParameterSet(nalType))
         return true;
-    if (unit.Payload(1 + kStartCodeSize).size() <= 1)
+    if (!HasPayload(unit))
         return false;
 
     const ByteSpan payload = NalPayload(unit);
@@ -364,7 +367,7 @@ bool CH265ESParser::IsFrameStart(ByteSpan data)
 bool CH265ESParser::GetPicSize(ByteSpan data, int& width, int& height)
 {
     for (const ESUnit unit : ESUnits(data)) {
-        if (NalType(unit.code) != kNalSps || NalPayload(unit).empty())
+        if (NalType(unit.code) != kNalSps || !HasPayload(unit))
             continue;
         H265SpsInfo sps;
         PictureInfo picture;

@@ -30,8 +30,13 @@ bool ReadFrameHeader(ByteSpan segment, int& width, int& height)
         return false;
     if (segment[kPrecisionOffset] == 0 || segment[kPrecisionOffset] > kMaxPrecision)
         return false;
-    height = LoadBE16(&segment[kHeightOffset]);
-    width = LoadBE16(&segment[kWidthOffset]);
+    // A height of 0 is left to a DNL marker behind the first scan.
+    const int lines = LoadBE16(&segment[kHeightOffset]);
+    const int samplesPerLine = LoadBE16(&segment[kWidthOffset]);
+    if (lines == 0 || samplesPerLine == 0)
+        return false;
+    width = samplesPerLine;
+    height = lines;
     return true;
 }
 

@@ -49,9 +49,7 @@ int CMPEG2ESParser::Parse(ByteSpan data, FrameInfo& frame)
             break;
         case kPicture:
         case kUserData:
-            frame.width = m_width;
-            frame.height = m_height;
-            frame.rate = m_rate;
+            DescribeSequence(frame);
             break;
         default:
             continue;
@@ -61,6 +59,13 @@ int CMPEG2ESParser::Parse(ByteSpan data, FrameInfo& frame)
         previousCode = unit.code;
     }
     return kNoSlice;
+}
+
+void CMPEG2ESParser::DescribeSequence(FrameInfo& frame) const
+{
+    frame.width = m_width;
+    frame.height = m_height;
+    frame.rate = m_rate;
 }
 
 int CMPEG2ESParser::ReadSequenceHeader(ByteSpan payload)
@@ -99,9 +104,12 @@ int CMPEG2ESParser::ReadExtension(ByteSpan payload, int previousCode, FrameInfo&
             return kMisplacedExtension;
         const bool forward = bits.ReadBits(8) != kUnusedFCodes;
         const bool backward = bits.ReadBits(8) != kUnusedFCodes;
-        frame.framesubtype = backward ? kSubtypeB : forward ? kSubtypeP : kSubtypeI;
         bits.SkipBits(2); // intra_dc_precision
-        frame.picstruct = static_cast<int>(bits.ReadBits(2));
+        const uint32_t structure = bits.ReadBits(2);
+        if (bits.Overran())
+            return kNoSlice;
+        frame.framesubtype = backward ? kSubtypeB : forward ? kSubtypeP : kSubtypeI;
+        frame.picstruct = static_cast<int>(structure);
     }
     return 0;
 }

@@ -34,6 +34,8 @@ public:
     bool HasPicture(ByteSpan data) override;
     bool IsFrameStart(ByteSpan) override { return true; }
 
+    /// Writes the size and rate of the last good sequence header.
+    void DescribeSequence(FrameInfo& frame) const;
     /// The structures of all pictures in the data, ORed: two fields make a frame. Parse sees only the first.
     static int GetPicStruct(ByteSpan data);
 

@@ -86,14 +86,14 @@ Vol ReadVol(BitReader& bits)
     return vol;
 }
 
-/// Reads the two fields, each behind its marker bit. Writes nothing when the data ends before them.
+/// Reads the two fields, each behind its marker bit. Writes nothing when one is 0 or lies beyond the data.
 bool ReadSize(BitReader& bits, int fieldBits, int& width, int& height)
 {
     bits.SkipBits(1);
     const uint32_t layerWidth = bits.ReadBits(fieldBits);
     bits.SkipBits(1);
     const uint32_t layerHeight = bits.ReadBits(fieldBits);
-    if (bits.Overran())
+    if (bits.Overran() || layerWidth == 0 || layerHeight == 0)
         return false;
     width = static_cast<int>(layerWidth);
     height = static_cast<int>(layerHeight);
@@ -147,7 +147,7 @@ int CMPEG4ESParser::Parse(ByteSpan data, FrameInfo& frame)
         if (!IsVol(unit.code))
             continue;
 
-        BitReader bits(unit.rest);
+        BitReader bits(unit.Payload());
         ReadObjectType(bits);
         const Vol vol = ReadVol(bits);
         if (bits.Overran())
@@ -200,7 +200,7 @@ bool CMPEG4ESParser::GetPicSize(ByteSpan data, int& width, int& height)
             profile = unit.rest[0];
         if (!IsVol(unit.code))
             continue;
-        const Verdict rejection = ReadVolSize(unit.rest, profile, width, height);
+        const Verdict rejection = ReadVolSize(unit.Payload(), profile, width, height);
         if (rejection && rejection->message)
             VX_LOG(kLogError, "%s", rejection->message);
         return !rejection;

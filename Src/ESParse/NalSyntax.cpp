@@ -1,5 +1,7 @@
 #include "ESParse/NalSyntax.h"
 
+#include <algorithm>
+
 namespace Tovra::Vexil {
 
 namespace {
@@ -19,6 +21,14 @@ int64_t ReadOffsetPair(BitReader& bits)
 
 } // namespace
 
+ByteSpan UpToNextNal(ByteSpan payload, size_t limit)
+{
+    const ByteSpan front = payload.first(std::min(limit, payload.size()));
+    const size_t end = FindStartCode(front);
+    const bool hasZeroByte = end > 0 && end < front.size() && front[end - 1] == 0;
+    return front.first(hasZeroByte ? end - 1 : end);
+}
+
 void SkipCodes(BitReader& bits, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -30,6 +40,8 @@ void ReadCroppedSize(BitReader& bits, int64_t codedWidth, int64_t codedHeight, C
     const bool cropped = bits.ReadBit();
     width = PositiveOrZero(codedWidth - (cropped ? unit.x * ReadOffsetPair(bits) : 0));
     height = PositiveOrZero(codedHeight - (cropped ? unit.y * ReadOffsetPair(bits) : 0));
+    if (bits.Overran())
+        width = height = 0;
 }
 
 void SkipVuiPictureFormat(BitReader& bits)
@@ -52,6 +64,15 @@ int ReadFieldFlags(BitReader& bits)
     if (!bits.ReadBit())
         return kPictureFrame;
     return bits.ReadBit() ? kPictureBottomField : kPictureTopField;
+}
+
+int ReadTiming(BitReader& bits, uint32_t ticksPerFrame)
+{
+    if (!bits.ReadBit())
+        return 0;
+    const uint64_t unitsInTick = bits.ReadBits(32);
+    const uint32_t timeScale = bits.ReadBits(32);
+    return bits.Overran() ? 0 : RateFromTiming(timeScale, unitsInTick * ticksPerFrame);
 }
 
 int RateFromTiming(uint32_t timeScale, uint64_t unitsPerFrame)

@@ -48,12 +48,15 @@ struct Rejection {
 /// Empty when the header is accepted.
 using Verdict = std::optional<Rejection>;
 
+/// At most `limit` bytes of `payload`, up to the next start code and its zero byte.
+ByteSpan UpToNextNal(ByteSpan payload, size_t limit);
+
 /// Reads the first `kSize` bytes of a NAL unit's payload, without their emulation bytes.
 template <size_t kSize>
 class RbspReader : public BitReader {
 public:
     /// `payload` may run on into the following units.
-    explicit RbspReader(ByteSpan payload) { Init(RemoveEmulationBytes(ESUnit{0, 0, payload}.Payload(kSize), m_rbsp)); }
+    explicit RbspReader(ByteSpan payload) { Init(RemoveEmulationBytes(UpToNextNal(payload, kSize), m_rbsp)); }
     RbspReader(const RbspReader&) = delete;
     RbspReader& operator=(const RbspReader&) = delete;
 
@@ -83,7 +86,8 @@ constexpr std::array<CropUnit, 4> kCropUnits{{{1, 1}, {2, 2}, {2, 1}, {1, 1}}};
 constexpr uint32_t kChroma420 = 1;
 constexpr uint32_t kChroma444 = 3;
 
-/// Reads the cropping flag and its offsets and gives what they leave of a coded size: 0 where that is no size.
+/// Reads the cropping flag and its offsets and gives what they leave of a coded size: 0 where that is no size, or
+/// the data has ended.
 void ReadCroppedSize(BitReader& bits, int64_t codedWidth, int64_t codedHeight, CropUnit unit, int& width, int& height);
 
 /// Skips the front of the VUI, from aspect_ratio_info_present_flag to the chroma sample locations.
@@ -91,6 +95,9 @@ void SkipVuiPictureFormat(BitReader& bits);
 
 /// Reads field_pic_flag and bottom_field_flag.
 int ReadFieldFlags(BitReader& bits);
+
+/// Reads timing_info_present_flag and gives the rate behind it: 0 when there is none, or the data ends within it.
+int ReadTiming(BitReader& bits, uint32_t ticksPerFrame);
 
 /// Frames per second, truncated; 0 when the values give no rate.
 int RateFromTiming(uint32_t timeScale, uint64_t unitsPerFrame);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ESParse/ESParser.h"
+#include "Support/ByteWriter.h"
+
+#include <gmock/gmock.h>
 
 #include <ostream>
 
@@ -39,6 +42,18 @@ Size PicSize(ByteSpan data)
 {
     Size size;
     return Parser::GetPicSize(data, size.first, size.second) ? size : kNoSize;
+}
+
+/// Expects `size` of the whole of `data`, and no other of it cut off at any byte and followed by `next`.
+template <class Parser>
+void ExpectNoOtherSizeWhenCut(const Testing::Bytes& data, Size size, const Testing::Bytes& next = {})
+{
+    EXPECT_EQ(PicSize<Parser>(data), size);
+    for (size_t cut = 0; cut < data.size(); ++cut) {
+        const Testing::Bytes front = Testing::Slice(data, 0, cut);
+        EXPECT_THAT(PicSize<Parser>(front), testing::AnyOf(size, kNoSize)) << "cut at " << cut;
+        EXPECT_THAT(PicSize<Parser>(Testing::Concat({front, next})), testing::AnyOf(size, kNoSize)) << "cut at " << cut;
+    }
 }
 
 } // namespace Tovra::Vexil::Syntax

@@ -37,7 +37,7 @@ TEST(H264Parser, ReadsSizeAndRate)
         const Bytes frame = Concat({row.sps.Unit(), H264Slice{7, 0, kPictureFrame}.Unit()});
         CH264ESParser parser;
         EXPECT_EQ(Describe(parser, frame), (Described{kSubtypeI, 1920, row.height, row.rate, kPictureFrame}));
-        EXPECT_EQ(PicSize<CH264ESParser>(frame), Size(1920, row.height));
+        ExpectNoOtherSizeWhenCut<CH264ESParser>(frame, {1920, row.height}, kIdr);
     }
 }
 
@@ -220,6 +220,22 @@ TEST(H265Parser, ARejectedUnitEndsTheFrameAndSparesTheNext)
         EXPECT_TRUE(message ? log.Contains(message) : log.Lines().empty());
         EXPECT_EQ(parser.GetFrameType(H265Slice(kH265P, false)), kSubtypeP);
     }
+}
+
+TEST(NalParsers, ASetThatIsCutOffGivesNoOtherSizeOrRate)
+{
+    const auto check = [](CESParser& parser, const Bytes& sps, const Bytes& keySlice) {
+        for (size_t cut = sps.size(); cut > 0; --cut) {
+            const Described key = Describe(parser, Concat({Testing::Slice(sps, 0, cut), keySlice}));
+            EXPECT_EQ(Size(key.width, key.height), Size(1920, 1080)) << "cut at " << cut;
+            EXPECT_THAT(key.rate, testing::AnyOf(29, kDefaultFrameRate)) << "cut at " << cut;
+        }
+    };
+    CH264ESParser h264;
+    CH265ESParser h265;
+    check(h264, H264Sps{.cropBottom = 4, .unitsInTick = 1001, .timeScale = 60000}.Unit(), kIdr);
+    check(h265, H265Sps{.timeScale = 30000}.Unit(), Concat({kH265Pps, H265Slice(kH265I)}));
+    ExpectNoOtherSizeWhenCut<CH265ESParser>(H265Sps{}.Unit(), {1920, 1080}, kH265Pps);
 }
 
 TEST(SvacParser, ReadsAndRemembersTheSequenceHeader)

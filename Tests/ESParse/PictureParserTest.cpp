@@ -26,6 +26,7 @@ TEST(MPEG4Parser, ReadsARectangularLayer)
         {Mpeg4Vol{.resolution = 25000, .increment = 2000}.Unit(), {0, 352, 288, 12}, {352, 288}},
         {Mpeg4Vol{.resolution = 32, .increment = 2}.Unit(), {0, 352, 288, 16}, {352, 288}},
         {Mpeg4Vol{.resolution = 0, .increment = 0}.Unit(), {0, 352, 288, 25}, kNoSize},
+        {Mpeg4Vol{.width = 0}.Unit(), {.rate = 30, .result = -1}, kNoSize},
         {Mpeg4Vol{.shape = 1}.Unit(), {.rate = 30, .result = -1}, kNoSize},
         {Concat({Mpeg4Vol{.shape = 2}.Unit(), vol}), {0, 352, 288, 30}, kNoSize},
         {Concat({{0, 0, 1, 0xB5, 0x10}, vol}), {.result = -1}, {352, 288}},
@@ -38,6 +39,8 @@ TEST(MPEG4Parser, ReadsARectangularLayer)
         EXPECT_EQ(Describe(parser, row.data), row.expected);
         EXPECT_EQ(PicSize<CMPEG4ESParser>(row.data), row.size) << row.expected;
     }
+
+    ExpectNoOtherSizeWhenCut<CMPEG4ESParser>(vol, {352, 288}, {0, 0, 1, 0xB6, 0x10, 0x55, 0x55});
 
     FrameInfo frame{.rate = 7};
     parser.Parse(Mpeg4Vol{.increment = 0}.Unit(), frame);
@@ -63,7 +66,7 @@ TEST(MPEG4Parser, AStudioLayerNeedsItsProfileAndTenBits)
         bits.Flag(false).U(8, 14).U(4, 1).U(2, 0).U(6, 0).U(2, chromaFormat).U(4, depth);
         return bits.Flag(true).U(14, 9000).Flag(true).U(14, 1080).Header(0x20);
     };
-    EXPECT_EQ(PicSize<CMPEG4ESParser>(Concat({profile, layer(1, 10)})), Size(9000, 1080));
+    ExpectNoOtherSizeWhenCut<CMPEG4ESParser>(Concat({profile, layer(1, 10)}), {9000, 1080});
 
     const std::pair<Bytes, const char*> cases[] = {
         {layer(1, 10), "MPEG4 Invalid data."},
@@ -161,6 +164,9 @@ TEST(FLV1Parser, ReadsEveryFormOfTheSize)
         EXPECT_EQ(parser.GetFrameType({}), expected.type);
     }
     EXPECT_FALSE(parser.HasPicture(Bytes{0, 0}));
+
+    EXPECT_EQ(Describe(parser, header(1).U(16, 640).Plain()), (Described{.rate = 25, .result = -1}));
+    EXPECT_EQ(parser.GetFrameType({}), kSubtypeUnknown);
 }
 
 TEST(JPEGParser, TheFirstFrameHeaderOfTheImageDecides)
@@ -178,9 +184,11 @@ TEST(JPEGParser, TheFirstFrameHeaderOfTheImageDecides)
         {Concat({soi, sof(0xC0, 7, 0), sof(0xC0, 7, 8)}), kNoSize},
         {Concat({soi, sof(0xC0, 8, 8)}), kNoSize},
         {Concat({soi, {0xFF, 0xC0, 0, 5, 8, 1, 1}}), kNoSize},
+        {Concat({soi, {0xFF, 0xC0, 0, 7, 8, 0, 0, 1, 1}}), kNoSize},
     };
     for (const auto& [data, size] : cases)
         EXPECT_EQ(PicSize<CJPEGESParser>(data), size) << testing::PrintToString(data);
+    ExpectNoOtherSizeWhenCut<CJPEGESParser>(Concat({soi, thumbnail, sof(0xC0, 7, 8)}), {640, 480});
 }
 
 } // namespace

@@ -180,6 +180,7 @@ struct Mpeg4Vol {
     uint32_t shape = 0;
     uint32_t resolution = 30;
     uint32_t increment = 1; ///< 0 for a rate that is not fixed.
+    uint32_t width = 352;
 
     Bytes Unit() const
     {
@@ -189,7 +190,7 @@ struct Mpeg4Vol {
         bits.U(2, shape).Flag(true).U(16, resolution).Flag(true).Flag(increment != 0);
         if (increment != 0)
             bits.U(static_cast<int>(std::bit_width(resolution - 1)), increment);
-        return bits.Flag(true).U(13, 352).Flag(true).U(13, 288).Header(0x20);
+        return bits.Flag(true).U(13, width).Flag(true).U(13, 288).Header(0x20);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "ESParse/StartCode.h"
 #include "ESParse/SyntaxWriter.h"
+#include "RawStream/RawSamples.h"
 #include "StreamAnalzyer/RawStream/RawMPEG4Stream.h"
 #include "Support/LogCapture.h"
-#include "Support/Samples.h"
 
 #include <gmock/gmock.h>
 
@@ -20,108 +20,23 @@ constexpr int kTop = kPictureTopField;
 constexpr int kBottom = kPictureBottomField;
 constexpr int kWholeFrame = kPictureFrame;
 
-std::string Encode(const std::string& options, const std::string& format)
+TEST(RawStream, PayloadsDecodeToTheSamePictures)
 {
-    return Ffmpeg(kVideoInput + " -g 10 " + options + " -f " + format, format);
-}
-
-Content Encoded(std::vector<Packet> packets, int encodeType)
-{
-    return {Concat(packets), ClipTrack(packets, encodeType)};
-}
-
-Content X264(const std::string& options)
-{
-    return Encoded(VideoPackets(Encode("-c:v libx264 " + options, "h264")), kEncodeH264);
-}
-
-Content X265(const std::string& parameters)
-{
-    const std::string options = "-c:v libx265 -x265-params log-level=none:info=0:repeat-headers=1:" + parameters;
-    std::vector<Packet> packets = VideoPackets(Encode(options, "hevc"));
-    // ffprobe leaves the first byte of a four-byte start code with the picture before it.
-    for (size_t i = 1; i < packets.size(); ++i) {
-        if (packets[i - 1].bytes.back() == 0) {
-            packets[i - 1].bytes.pop_back();
-            packets[i].bytes.insert(packets[i].bytes.begin(), 0);
+    std::vector<RawEncoding> encodings = RawEncodings();
+    // Delimiters and SEI are not where ffprobe has them, and the first delimiter of H.264 is dropped.
+    encodings.push_back({kStreamH264, kEncodeH264, "h264", "-c:v libx264 -x264-params aud=1"});
+    encodings.push_back({kStreamH265, kEncodeH265, "hevc", "-c:v libx265 -x265-params log-level=none:aud=1:hash=1"});
+    for (const RawEncoding& encoding : encodings) {
+        SCOPED_TRACE(encoding.options);
+        const std::string file = encoding.File();
+        const std::vector<std::string> pictures = DecodedChecksums(file);
+        ASSERT_EQ(pictures.size(), size_t{kClipFrames});
+        for (const Frames& frames : {ParseStream(ReadFile(file)), FileRoad(file).frames}) {
+            EXPECT_EQ(frames.size(), pictures.size());
+            EXPECT_EQ(DecodedChecksums(Concat(Bodies(frames)),
+                                       encoding.streamType == kStreamMPEG2 ? "mpegvideo" : encoding.format),
+                      pictures);
         }
-    }
-    return Encoded(packets, kEncodeH265);
-}
-
-Content Svac()
-{
-    const Bytes headers = Concat({SvacSequence{.widthInMbs = 11, .heightInMbs = 9, .timeScale = kClipRate}.Unit(),
-                                  Bytes{0, 0, 0, 1, 0x60, 0x80}});
-    std::vector<Packet> packets;
-    for (int i = 0; i < kClipFrames; ++i) {
-        const int type = i % 10 == 0 ? kSubtypeI : i % 2 == 0 ? kSubtypeB : kSubtypeP;
-        const Bytes slices = Concat({SvacSlice{type}.Unit(), Bytes(200 + i, 0x55), SvacSlice{type, 0, 44}.Unit()});
-        packets.push_back({type == kSubtypeI ? Concat({headers, slices}) : slices, type});
-    }
-    return Encoded(packets, kEncodeSVAC);
-}
-
-Bytes AudioFrame(const Bytes& payload, int encodeType = kEncodeG711A, int rateIndex = 2, size_t headerSize = 8)
-{
-    return ByteWriter().BE32(0x1F0).U8(encodeType).U8(rateIndex).LE16(payload.size()).PadTo(headerSize).Append(payload);
-}
-
-Content Mpeg4WithAudio()
-{
-    Content content{{}, ClipTrack(Mpeg4Clip(), kEncodeMPEG4), {G711Clip(), kEncodeG711A}};
-    for (int i = 0; i < kClipFrames; ++i)
-        content.bytes =
-            Concat({content.bytes, content.video.packets[i].bytes, AudioFrame(content.audio.packets[i].bytes)});
-    return content;
-}
-
-void HasClipRate(const Frames& frames)
-{
-    EXPECT_THAT(Field(OfType(frames, kFrameVideo), &Frame::rate), Each(kClipRate));
-}
-
-Sample Row(const char* name, int streamType, Content (*make)(), bool detected = true)
-{
-    return {.name = name,
-            .streamType = streamType,
-            .roads = kBothRoads,
-            .make = make,
-            .detected = detected,
-            .check = HasClipRate};
-}
-
-const SampleRows kRows{
-    Row("H264_BFrames", kStreamH264, [] { return X264("-bf 2 -b_strategy 0"); }),
-    Row("H264_Slices", kStreamH264, [] { return X264("-slices 3 -pix_fmt yuv422p"); }),
-    Row("H264_Interlaced", kStreamH264, [] { return X264("-flags +ildct+ilme -top 1"); }),
-    Row("H264_ConstantRate", kStreamH264,
-        [] { return X264("-x264-params nal-hrd=cbr:bitrate=600:vbv-maxrate=600:vbv-bufsize=30:qpmin=30"); }),
-    Row("H265_BFrames", kStreamH265, [] { return X265("bframes=3:b-adapt=0"); }),
-    Row("H265_Slices", kStreamH265, [] { return X265("ctu=16:slices=3:scaling-list=default:temporal-layers=1"); }),
-    Row("SVAC", kStreamSVAC, Svac),
-    Row("MPEG4_BFrames", kStreamMPEG4,
-        [] { return Encoded(VideoPackets(Encode("-c:v mpeg4 -q:v 12 -bf 2", "m4v")), kEncodeMPEG4); }),
-    Row("MPEG4_WithAudio", kStreamMPEG4, Mpeg4WithAudio, false),
-    Row("MPEG2_BFrames", kStreamMPEG2,
-        [] { return Encoded(VideoPackets(Encode("-c:v mpeg2video -q:v 12 -bf 2", "mpeg2video")), kEncodeMPEG2); }),
-};
-
-TEST(RawStream, PayloadsDecodeToTheSamePicturesWhenUnitsMoveBetweenFrames)
-{
-    const struct {
-        std::string options;
-        std::string format;
-        int streamType;
-    } cases[] = {
-        {"-c:v libx264 -x264-params aud=1", "h264", kStreamH264},
-        {"-c:v libx265 -x265-params log-level=none:aud=1:hash=1", "hevc", kStreamH265},
-    };
-    for (const auto& row : cases) {
-        const Bytes stream = ReadFile(Encode(row.options, row.format));
-        const Frames frames = ParseStream(stream, row.streamType);
-        EXPECT_EQ(frames.size(), size_t{kClipFrames});
-        EXPECT_EQ(DecodedChecksums(Concat(Bodies(frames)), row.format), DecodedChecksums(stream, row.format));
     }
 }
 
@@ -253,7 +168,7 @@ TEST(RawSvac, ATopFieldWaitsForItsPartner)
 TEST(RawSvac, UnitsThatLookLikePesPacketsAreDetectedWithoutAFlush)
 {
     constexpr size_t kRepeats = 10;
-    Bytes stream = Concat(std::vector<Bytes>(kRepeats, Svac().bytes));
+    Bytes stream = Concat(std::vector<Bytes>(kRepeats, RawSvac().bytes));
     for (const ESUnit unit : ESUnits(stream))
         stream[unit.pos + kStartCodeSize] |= 0x80;
     StreamRoad road;
@@ -267,11 +182,12 @@ TEST(RawMPEG2, ABadHeaderMarksOnlyItsFrame)
     Bytes damaged = clip[10].bytes;
     damaged[7] |= 0x0F; // frame_rate_code
     const Bytes sequenceEnd{0, 0, 1, 0xB7};
-    ExpectFrames(kStreamMPEG2,
-                 {{{clip[0].bytes}, kSubtypeI},
-                  {{damaged}, kSubtypeI, kStatusBadESHeader},
-                  {{clip[11].bytes, sequenceEnd}, kSubtypeP}},
-                 Slice(clip[1].bytes, 4));
+    const Frames frames = ExpectFrames(kStreamMPEG2,
+                                       {{{clip[0].bytes}, kSubtypeI},
+                                        {{damaged}, kSubtypeI, kStatusBadESHeader},
+                                        {{clip[11].bytes, sequenceEnd}, kSubtypeP}},
+                                       Slice(clip[1].bytes, 4));
+    EXPECT_THAT(Field(frames, &Frame::width), Each(kClipWidth));
 }
 
 const Bytes kVideoObject{0, 0, 1, 0};
@@ -315,9 +231,9 @@ TEST(RawMPEG4, HeadersOfAHundredBytesEndAtTheirOwnPicture)
 TEST(RawMPEG4, AudioOfAWrongLengthEndsAtTheNextHead)
 {
     const Bytes samples(40, 0x55);
-    const Bytes cut = Slice(AudioFrame(samples), 0, 30);
+    const Bytes cut = Slice(RawAudioFrame(samples), 0, 30);
     const Frames frames = ParseStream(
-        Concat({AudioFrame(samples, kEncodePCM8, 9), cut, AudioFrame(samples, kEncodePCM16, 14)}), kStreamMPEG4);
+        Concat({RawAudioFrame(samples, kEncodePCM8, 9), cut, RawAudioFrame(samples, kEncodePCM16, 14)}), kStreamMPEG4);
     ASSERT_THAT(Field(frames, &Frame::valid), ElementsAre(kStatusOk, kStatusBadLength, kStatusOk));
     EXPECT_EQ(frames[1].data, cut);
     EXPECT_THAT(Field(frames, &Frame::samplespersec), ElementsAre(48000, 8000, 8000));
@@ -336,7 +252,7 @@ TEST(RawMPEG4, TheLongAudioHeaderIsTrusted)
         std::vector<Bytes> bodies;
     } sink;
     const Bytes samples(40, 0x55);
-    const Bytes stream = Concat({AudioFrame(samples, kEncodeG711A, 2, 16), Bytes(4, 9)});
+    const Bytes stream = Concat({RawAudioFrame(samples, kEncodeG711A, 2, 16), Bytes(4, 9)});
     CRawMPEG4StreamEx analyzer;
     CLogicData view;
     EXPECT_EQ(FeedAnalyzer(analyzer, view, stream, sink), kOk);

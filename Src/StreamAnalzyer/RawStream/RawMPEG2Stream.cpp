@@ -19,8 +19,11 @@ void CRawMPEG2Stream::OnUnitBegin(const ESUnit& unit)
 
 void CRawMPEG2Stream::DescribeFrame(FrameInfo& frame)
 {
-    if (m_parser.Parse(frame.Body(), frame) != 0)
+    if (m_parser.Parse(frame.Body(), frame) != 0) {
         frame.valid = kStatusBadESHeader;
+        // The pictures that follow inherit from this one.
+        m_parser.DescribeSequence(frame);
+    }
     m_frameHelper.FillFrameInfo(frame);
 }
 
