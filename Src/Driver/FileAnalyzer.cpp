@@ -9,21 +9,16 @@ namespace Tovra::Vexil {
 namespace {
 
 /// Reads on until the format is known or the file ends.
-int DetectFileType(IFileManipulate& file)
+int DetectFileType(IFileManipulate& file, int& type)
 {
-    CByteBuffer block;
-    if (block.Reserve(kFileBlockSize) != kOk)
-        return kStreamUnknown;
-
     CFormatDetector detector;
     CLogicData view;
-    for (;;) {
-        const int64_t count = file.Read(block.GetData(), kFileBlockSize);
-        if (count <= 0 || view.SetData(ByteSpan(block.GetData(), count)) != kOk)
-            return detector.DetectAtEnd(view);
-        if (const int type = detector.Detect(view))
-            return type;
-    }
+    const int result = ForEachBlock(file, kWholeFile, [&](ByteSpan block) {
+        return view.SetData(block) == kOk && (type = detector.Detect(view)) == kStreamUnknown;
+    });
+    if (type == kStreamUnknown)
+        type = detector.DetectAtEnd(view);
+    return result;
 }
 
 } // namespace
@@ -97,11 +92,14 @@ int CFileAnalyzer::GetFileStreamType()
 
 int CFileAnalyzer::DetectType()
 {
-    const int type = NoThrow([this] { return DetectFileType(*m_file); }, kStreamUnknown);
+    int type = kStreamUnknown;
+    const int result = NoThrow([&] { return DetectFileType(*m_file, type); });
     if (!m_file->Seek(0, kSeekSet))
         return kErrFileRead;
     m_nStreamType = type;
-    return type != kStreamUnknown ? kOk : kErrUnknownFormat;
+    if (type != kStreamUnknown)
+        return kOk;
+    return result == kErrFileRead ? result : kErrUnknownFormat;
 }
 
 int CFileAnalyzer::SetEncryptKey(int keyType, const uint8_t* key, int length)

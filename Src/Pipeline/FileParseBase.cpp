@@ -4,6 +4,7 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr int kMsPerSecond = 1000;
+constexpr int64_t kProgressStep = 1024 * 1024;
 
 } // namespace
 
@@ -13,7 +14,7 @@ int CFileParseBase::ParseFile(const FilePtr& file, IIndexCallBack& sink)
         return result;
 
     const int64_t fileSize = file->GetFileSize();
-    const int result = FeedBlocks(*file, INT64_MAX, fileSize);
+    const int result = FeedBlocks(*file, kWholeFile, fileSize);
 
     m_fileInfo.filelength = static_cast<uint32_t>(fileSize);
     m_fileInfo.fileduration = static_cast<uint32_t>(m_durationMs / kMsPerSecond);
@@ -35,7 +36,7 @@ int CFileParseBase::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_
 
 int CFileParseBase::Prepare(const FilePtr& file, IIndexCallBack& sink)
 {
-    if (m_block.Reserve(kFileBlockSize) != kOk || m_pStreamAnalyzer->Init() != kOk)
+    if (m_pStreamAnalyzer->Init() != kOk)
         return kErrOutOfMemory;
     m_pIndexCallBack = &sink;
     BeginParse(file);
@@ -45,23 +46,27 @@ int CFileParseBase::Prepare(const FilePtr& file, IIndexCallBack& sink)
 /// Feeds at most `limit` bytes and flushes; the progress is measured against `expected`.
 int CFileParseBase::FeedBlocks(IFileManipulate& file, int64_t limit, int64_t expected)
 {
-    int result = kOk;
-    for (int64_t done = 0; done < limit && !IsStopped();) {
-        const int64_t count = file.Read(m_block.GetData(), std::min<int64_t>(limit - done, kFileBlockSize));
-        if (count < 0)
-            result = kErrFileRead;
-        if (count <= 0)
-            break;
-        // Damage in one block does not end the parse, but a lost block is not forgotten.
-        const int fed = FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, ByteSpan(m_block.GetData(), count), *this);
-        if (result != kErrOutOfMemory)
-            result = fed;
-        done += count;
-        SetProgress(done, expected);
-    }
-    const int flushed = FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this);
-    m_block = {};
-    return m_bIndexFull || flushed == kErrOutOfMemory ? kErrOutOfMemory : result;
+    // Damage in one block is forgotten with the next, but a lack of memory has cost frames.
+    int lastResult = kOk;
+    int64_t done = 0;
+    NoteResult(ForEachBlock(file, limit, [&](ByteSpan block) {
+        if (IsStopped())
+            return false;
+        lastResult = FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, block, *this);
+        NoteLackOfMemory(lastResult);
+        done += std::ssize(block);
+        SetProgress(done - done % kProgressStep, expected);
+        return true;
+    }));
+    SetProgress(done, expected);
+    NoteLackOfMemory(FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this));
+    return NotedResult() != kOk ? NotedResult() : lastResult;
+}
+
+void CFileParseBase::NoteLackOfMemory(int result)
+{
+    if (result == kErrOutOfMemory)
+        NoteResult(result);
 }
 
 int CFileParseBase::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
@@ -81,7 +86,7 @@ IndexInfo CFileParseBase::IndexAt(CLogicData::FramePos pos) const
 int CFileParseBase::ReportFrame(IndexInfo index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
     if (const int result = m_indexList.AddIndex(index, frame, ext); result != kOk) {
-        m_bIndexFull |= result == kErrOutOfMemory;
+        NoteLackOfMemory(result);
         return result;
     }
     // The entry keeps its encryption marks: the bytes in the file are still encrypted.

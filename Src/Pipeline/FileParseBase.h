@@ -30,15 +30,14 @@ protected:
 private:
     int Prepare(const FilePtr& file, IIndexCallBack& sink);
     int FeedBlocks(IFileManipulate& file, int64_t limit, int64_t expected);
+    void NoteLackOfMemory(int result);
 
     std::unique_ptr<IStreamAnalzyer> m_pStreamAnalyzer;
     CLogicData m_logicData;
-    CByteBuffer m_block;
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nSliceStart = 0;
     int m_nLastKeyRate = 0;
     uint64_t m_durationMs = 0;
-    bool m_bIndexFull = false;
     FileInfo m_fileInfo{};
 };
 

@@ -1,10 +1,14 @@
 #include "Pipeline/IndexList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace Tovra::Vexil {
 namespace {
+
+/// Enough for the kinds of frame that take turns in a recording.
+constexpr size_t kSharingDistance = 8;
 
 int MaskBit(const FrameInfo& frame)
 {
@@ -40,11 +44,9 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
 
     const CVXAutoMutexLock lock(m_mutex);
     const auto number = static_cast<int64_t>(m_entries.size());
-    FileIndexInfo entry{index, frame};
-    entry.index.fileindex = number;
-    entry.frame.framedata = entry.frame.framebody = nullptr;
     try {
-        m_entries.push_back(entry);
+        m_entries.push_back({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen,
+                             frame.timestamp, frame.frameseq, frame.millisecond, Share(frame)});
         if (KeepsExtInfo(frame))
             m_extEntries.push_back({number, COwnedExtInfo(ext)});
     } catch (const std::bad_alloc&) {
@@ -55,6 +57,44 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
     return kOk;
 }
 
+uint32_t CIndexList::Share(FrameInfo frame)
+{
+    frame.SetBody({});
+    frame.SetData({});
+    frame.timestamp = frame.frameseq = frame.millisecond = 0;
+
+    const size_t count = m_sharedFields.size();
+    for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
+        if (std::memcmp(&m_sharedFields[count - back], &frame, sizeof frame) == 0)
+            return static_cast<uint32_t>(count - back);
+    }
+    m_sharedFields.push_back(frame);
+    return static_cast<uint32_t>(count);
+}
+
+bool CIndexList::Selects(int mask, const Entry& entry) const
+{
+    return MatchMask(m_sharedFields[entry.sharedFields], mask);
+}
+
+IndexInfo CIndexList::IndexOf(int64_t n) const
+{
+    return {
+        .bodyoffset = m_entries[n].bodyoffset, .fileoffset = m_entries[n].fileoffset, .fileindex = n, .reserved = {}};
+}
+
+FrameInfo CIndexList::FrameOf(int64_t n) const
+{
+    const Entry& entry = m_entries[n];
+    FrameInfo frame = m_sharedFields[entry.sharedFields];
+    frame.framebodylen = entry.framebodylen;
+    frame.framedatalen = entry.framedatalen;
+    frame.timestamp = entry.timestamp;
+    frame.frameseq = entry.frameseq;
+    frame.millisecond = entry.millisecond;
+    return frame;
+}
+
 int CIndexList::GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const
 {
     const CVXAutoMutexLock lock(m_mutex);
@@ -63,8 +103,8 @@ int CIndexList::GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVI
     if (n < 0 || n >= std::ssize(m_entries))
         return kErrNoSuchIndex;
 
-    index = m_entries[n].index;
-    frame = m_entries[n].frame;
+    index = IndexOf(n);
+    frame = FrameOf(n);
     if (ext && HasExtInfo(frame))
         FindExtInfo(n, frame, *ext);
     return kOk;
@@ -82,7 +122,7 @@ void CIndexList::FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInf
 int CIndexList::GetIndexCount(int mask, int& count) const
 {
     const CVXAutoMutexLock lock(m_mutex);
-    const auto selected = [mask](const FileIndexInfo& entry) { return MatchMask(entry.frame, mask); };
+    const auto selected = [&](const Entry& entry) { return Selects(mask, entry); };
     count = static_cast<int>(mask == kMaskAll ? std::ssize(m_entries) : std::ranges::count_if(m_entries, selected));
     return kOk;
 }
@@ -91,13 +131,13 @@ int CIndexList::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int
 {
     const CVXAutoMutexLock lock(m_mutex);
     count = 0;
-    for (auto entry = m_entries.begin(); entry != m_entries.end() && count < n; ++entry) {
-        if (!MatchMask(entry->frame, mask))
+    for (int64_t i = 0; i < std::ssize(m_entries) && count < n; ++i) {
+        if (!Selects(mask, m_entries[i]))
             continue;
         if (indexes)
-            indexes[count] = entry->index;
+            indexes[count] = IndexOf(i);
         if (frames)
-            frames[count] = entry->frame;
+            frames[count] = FrameOf(i);
         ++count;
     }
     return kOk;

@@ -4,7 +4,7 @@
 #include "Records/IndexInfo.h"
 #include "Tools/Mutex.h"
 
-#include <deque>
+#include <vector>
 
 namespace Tovra::Vexil {
 
@@ -12,6 +12,9 @@ namespace Tovra::Vexil {
 bool MatchMask(const FrameInfo& frame, int mask);
 
 /// The frames of one file in the order of their delivery. The worker appends while other threads read.
+///
+/// Most of a frame's record repeats that of the last frame of its kind, and a day's recording has millions of frames.
+/// An entry therefore holds only what always changes, and shares the rest.
 class CIndexList {
 public:
     /// Appends an entry and writes its number into `index`. kErrBadParameter for a status that is not indexed. The
@@ -24,16 +27,32 @@ public:
     int GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const;
 
 private:
+    struct Entry {
+        int64_t bodyoffset;
+        int64_t fileoffset;
+        uint32_t framebodylen;
+        uint32_t framedatalen;
+        uint32_t timestamp;
+        int32_t frameseq;
+        int32_t millisecond;
+        uint32_t sharedFields; ///< The place of the rest in `m_sharedFields`.
+    };
+
     struct ExtEntry {
         int64_t fileindex;
         COwnedExtInfo record;
     };
 
+    uint32_t Share(FrameInfo frame);
+    bool Selects(int mask, const Entry& entry) const;
+    IndexInfo IndexOf(int64_t n) const;
+    FrameInfo FrameOf(int64_t n) const;
     void FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
 
     mutable CVXMutex m_mutex;
-    std::deque<FileIndexInfo> m_entries; ///< Grows without moving what a long recording has piled up.
-    std::vector<ExtEntry> m_extEntries;  ///< In the order of `fileindex`.
+    std::vector<Entry> m_entries;
+    std::vector<FrameInfo> m_sharedFields;
+    std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
 };
 
 } // namespace Tovra::Vexil

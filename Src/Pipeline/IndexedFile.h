@@ -1,20 +1,13 @@
 #pragma once
 
 #include "Pipeline/FileAnalzyer.h"
+#include "Pipeline/FileBlocks.h"
 #include "Pipeline/IndexList.h"
-#include "Tools/ByteBuffer.h"
 
 #include <atomic>
 #include <thread>
 
 namespace Tovra::Vexil {
-
-/// The size of the reads by which files are walked.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int kFileBlockSize = 12 * 1024; // So that small inputs cross the ends of blocks too.
-#else
-constexpr int kFileBlockSize = 1024 * 1024;
-#endif
 
 constexpr uint32_t kProgressDone = 100;
 
@@ -39,6 +32,16 @@ protected:
     void SetProgress(int64_t done, int64_t total);
     void SetProcess(uint32_t percent) { m_nProcess = percent; }
 
+    /// A walk goes on after a failure that costs only some frames, and reports it at the end. True for kOk.
+    bool NoteResult(int result)
+    {
+        if (result != kOk)
+            m_nResult = result;
+        return result == kOk;
+    }
+    /// The last failure that was noted.
+    int NotedResult() const { return m_nResult; }
+
     /// The stored records of entry `n`.
     virtual int FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const;
     /// Gives the stored record `frame` its bytes, which it puts into `copies`. Runs under `m_readMutex` and may run
@@ -58,6 +61,7 @@ protected:
 private:
     std::atomic<bool> m_bStop{false};
     std::atomic<uint32_t> m_nProcess{0};
+    int m_nResult = kOk;
     FilePtr m_readFile;
     std::thread::id m_parseThread;
     CBlockList m_frameCopies;

@@ -27,6 +27,16 @@ TEST(StartCode, IsFoundAtEveryAlignmentAmongNearMisses)
     EXPECT_EQ(FindStartCode(code, SIZE_MAX), code.size());
 }
 
+TEST(StartCode, IsFoundAtEveryPlaceInLongCodedData)
+{
+    for (size_t pos = 0; pos + 3 <= 400; ++pos) {
+        Bytes data(400, 0x55);
+        data[pos / 2] = data[pos / 2 + 1] = 0;
+        std::ranges::copy(Bytes{0, 0, 1}, &data[pos]);
+        ASSERT_EQ(FindStartCode(data), pos);
+    }
+}
+
 TEST(StartCode, UnitsEndAtTheNextCodeAndABareCodeIsNone)
 {
     const Bytes data{9, 0, 0, 1, 0x67, 7, 8, 0, 0, 0, 1, 0x68, 0, 0, 1};

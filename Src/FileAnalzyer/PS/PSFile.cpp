@@ -3,11 +3,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-/// Small enough to be still in the cache when the payloads are copied out.
-constexpr size_t kReadSize = 256 * 1024;
-/// A file that is still being recorded outgrows the size that it had at the start.
-constexpr int64_t kWholeFile = INT64_MAX;
-
 size_t LengthOf(const VX_POSRANGE& range)
 {
     return static_cast<size_t>(range.end - range.start + 1);
@@ -64,23 +59,23 @@ int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
     NoteResult(m_parser.TakeResult());
     NoteResult(result);
     SetProcess(kProgressDone);
-    return m_nResult;
+    return NotedResult();
 }
 
 int CPSFile::FeedBlocks(IFileManipulate& file)
 {
-    CByteBuffer block;
-    int result = block.Reserve(kReadSize);
-    while (result == kOk && !m_bSliceEnded && !IsStopped()) {
-        const int64_t count = file.Read(block.GetData(), kReadSize);
-        if (count <= 0)
-            return count == 0 ? WalkPacks(true) : kErrFileRead;
-        result = m_view.SetData(ByteSpan(block.GetData(), count));
-        if (result == kOk)
-            result = WalkPacks(false);
+    int walked = kOk;
+    const auto goesOn = [&] { return walked == kOk && !m_bSliceEnded && !IsStopped(); };
+    const int result = ForEachBlock(file, kWholeFile, [&](ByteSpan block) {
+        walked = m_view.SetData(block);
+        if (walked == kOk)
+            walked = WalkPacks(false);
         m_view.CommitTail();
-    }
-    return result;
+        return goesOn();
+    });
+    if (result != kOk)
+        return result;
+    return goesOn() ? WalkPacks(true) : walked;
 }
 
 int CPSFile::WalkPacks(bool atEnd)
@@ -180,13 +175,6 @@ int CPSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges
         m_ranges.resize(m_rangeBounds.back());
     }
     return result;
-}
-
-/// The walk goes on after a failure that costs only some frames, and reports it at the end.
-void CPSFile::NoteResult(int result)
-{
-    if (result != kOk)
-        m_nResult = result;
 }
 
 int CPSFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)

@@ -26,7 +26,6 @@ private:
     void OnPSFrame(FrameInfo& frame, PosRanges ranges) override;
     int GatherFrameData(FrameInfo& frame, PosRanges ranges);
     int AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges);
-    void NoteResult(int result);
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 
@@ -43,7 +42,6 @@ private:
     std::vector<PSPack> m_waiting;        ///< Of a span that the slice may not hold in full.
     std::optional<int64_t> m_nSpanOrigin; ///< Where the span before this one ended.
     CByteBuffer m_frameData;
-    int m_nResult = kOk;
 
     // Under m_readMutex.
     std::vector<VX_POSRANGE> m_ranges;    ///< Of all entries, as file offsets.

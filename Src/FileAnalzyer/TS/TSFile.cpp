@@ -5,7 +5,7 @@
 namespace Tovra::Vexil {
 namespace {
 
-/// Whole packets, and few enough to be still in the cache when they are copied out.
+/// A read by index takes whole packets.
 constexpr int64_t kBlockSize = 1024 * kTSPacketSize;
 
 /// The most PAT and PMT packets that wait for a frame.
@@ -35,51 +35,47 @@ int CTSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
     m_pIndexCallBack = &sink;
     m_nSliceStart = start;
 
-    // What a failure leaves in the channels is not a whole frame.
     const int result = length >= 0 && file->Seek(start, kSeekSet) ? FeedBlocks(*file, length) : kErrFileRead;
-    if (result == kOk) {
+    // What a failure leaves in the channels is not a whole frame.
+    if (NoteResult(result)) {
         WalkPackets(true);
         m_demuxer.FlushChannels();
     }
-    NoteResult(result);
     SetProcess(kProgressDone);
-    return m_nResult;
+    return NotedResult();
 }
 
 int CTSFile::FeedBlocks(IFileManipulate& file, int64_t length)
 {
-    CByteBuffer block;
-    if (block.Reserve(kBlockSize) != kOk)
-        return kErrOutOfMemory;
-
-    for (int64_t done = 0; done < length && !IsStopped();) {
-        const int64_t count = file.Read(block.GetData(), std::min(length - done, kBlockSize));
-        if (count <= 0)
-            return count == 0 ? kOk : kErrFileRead;
-        if (const int result = m_view.SetData(ByteSpan(block.GetData(), count)); result != kOk)
-            return result;
+    int accepted = kOk;
+    int64_t done = 0;
+    const int result = ForEachBlock(file, length, [&](ByteSpan block) {
+        if (IsStopped() || (accepted = m_view.SetData(block)) != kOk)
+            return false;
         WalkPackets(false);
         m_view.CommitTail();
-        done += count;
+        done += std::ssize(block);
         SetProgress(done, length);
-    }
-    return kOk;
+        return true;
+    });
+    return result != kOk ? result : accepted;
 }
 
 void CTSFile::WalkPackets(bool atEnd)
 {
     const int64_t viewOffset = m_nSliceStart + m_view.GetBaseOffset();
     int pos = 0;
-    for (; const std::optional<TSPacket> packet = m_sync.NextPacket(m_view, pos, atEnd); pos += kTSPacketSize) {
+    for (; const uint8_t* bytes = m_sync.NextPacket(m_view, pos, atEnd); pos += kTSPacketSize) {
+        const TSPacket packet(bytes);
         const int64_t offset = viewOffset + pos;
         if (offset != m_nRunEnd)
             m_nRunStart = offset;
         m_nRunEnd = offset + kTSPacketSize;
 
-        if (m_demuxer.IsTablePid(packet->Pid()))
-            LogTablePacket(*packet, offset);
+        if (m_demuxer.IsTablePid(packet.Pid()))
+            LogTablePacket(packet, offset);
         const TSFilePos filePos{offset, m_nRunStart};
-        NoteResult(m_demuxer.DispatchPacket(*packet, &filePos));
+        NoteResult(m_demuxer.DispatchPacket(packet, &filePos));
     }
     NoteResult(m_view.Consume(pos));
 }
@@ -123,13 +119,6 @@ int CTSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, const CTsChnStre
     if (result != kOk)
         m_framePositions.pop_back();
     return result;
-}
-
-/// The walk goes on after a failure that costs only some frames, and reports it at the end.
-void CTSFile::NoteResult(int result)
-{
-    if (result != kOk)
-        m_nResult = result;
 }
 
 int CTSFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)

@@ -26,7 +26,6 @@ private:
     void LogTablePacket(TSPacket packet, int64_t offset);
     void OnFrame(FrameInfo& frame, CTsChnStream& channel) override;
     int AddEntry(IndexInfo& index, const FrameInfo& frame, const CTsChnStream& channel);
-    void NoteResult(int result);
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
     int ReadPackets(const std::vector<VX_POSRANGE>& ranges, std::optional<uint16_t> pid, CByteBuffer& packets);
@@ -40,7 +39,6 @@ private:
     int64_t m_nSliceStart = 0;
     int64_t m_nRunStart = 0; ///< The packets taken since sync was last lost lie from here up to `m_nRunEnd`.
     int64_t m_nRunEnd = 0;
-    int m_nResult = kOk;
 
     // Under m_readMutex.
     std::vector<FramePos> m_framePositions; ///< By `fileindex`.

@@ -16,17 +16,19 @@ public:
 
     explicit CTSPacketSync(CutLog cutLog) : m_cutLog(cutLog) { m_lastCounters.fill(kNoCounter); }
 
-    /// Moves `pos` to the next packet and gives it. Without one, `pos` is the first byte that more input has to
+    /// Moves `pos` to the next packet and gives its bytes. With null, `pos` is the first byte that more input has to
     /// decide on. With `atEnd` there is no more input, and its end stands for a sync byte.
-    std::optional<TSPacket> NextPacket(CLogicData& view, int& pos, bool atEnd)
+    const uint8_t* NextPacket(CLogicData& view, int& pos, bool atEnd)
     {
         const uint8_t* bytes = view.GetData(pos, kTSPacketSize + 1);
-        const bool inSync = bytes && bytes[0] == kTSSyncByte && bytes[kTSPacketSize] == kTSSyncByte;
-        if (!inSync && !Resynchronise(view, pos, atEnd))
-            return std::nullopt;
-        const TSPacket packet(inSync ? bytes : view.GetData(pos, kTSPacketSize));
+        if (!bytes || bytes[0] != kTSSyncByte || bytes[kTSPacketSize] != kTSSyncByte) [[unlikely]] {
+            if (!Resynchronise(view, pos, atEnd))
+                return nullptr;
+            bytes = view.GetData(pos, kTSPacketSize);
+        }
+        const TSPacket packet(bytes);
         m_lastCounters[packet.Pid()] = packet.ContinuityCounter();
-        return packet;
+        return bytes;
     }
 
 private:
