@@ -44,6 +44,7 @@ TEST(Asf, MeasuresTheRateAndSumsUp)
 
     EXPECT_EQ(Field(road.frames, &Frame::rate), (std::vector{25, 2, 2, 2, 2}));
     EXPECT_EQ(Field(road.frames, &Frame::timestamp), (std::vector<uint32_t>{3000, 3000, 3500, 4000, 4500}));
+    EXPECT_EQ(road.progress.back(), 99U);
     EXPECT_EQ(road.frames.at(0).aux, codecData);
     EXPECT_EQ(ReadByIndex(road.Handle(), 0).value().aux, codecData);
     const VX_FILE_INFO info = road.summary.value();
@@ -101,6 +102,19 @@ TEST(Asf, OnlyBareParameterSetsAreKeptForLaterKeyFrames)
     const Bodyset expected{black, inter, sets, Concat({sets, black}), {0, 0, 1, 0x61, 0x9A}, longCode};
     EXPECT_EQ(Bodies(road.frames), expected);
     EXPECT_EQ(BodiesByIndex(road), expected);
+}
+
+TEST(Asf, PicturesThatShowNoSliceAreNotTakenForParameterSets)
+{
+    const Bytes lengthPrefixed{0, 0, 0, 3, 0x65, 0x88, 0x84};
+    const Bytes inter = ByteWriter().BE32(300).U8(0x41).Fill(299);
+    const Bytes scrap{0, 0, 1, 0x67, 0x42};
+    const FileRoad road(
+        File({VideoStream("H264")},
+             {SinglePacket({.stream = kVideoStream, .object = 9, .data = scrap, .key = true, .objectSize = 900}),
+              VideoObjects({{lengthPrefixed, 0}, {inter, 1}, {lengthPrefixed, 0}})}));
+    EXPECT_EQ(Bodies(road.frames), (Bodyset{scrap, lengthPrefixed, inter, lengthPrefixed}));
+    EXPECT_EQ(road.frames.at(0).markflag, 1);
 }
 
 TEST(Asf, FramesWhoseBytesWereDeclinedAreWholeByIndex)

@@ -1,6 +1,7 @@
 #include "FileAnalzyer/ASF/ASFCodecFixer.h"
 
 #include "ESParse/H264ESParser.h"
+#include "ESParse/StartCode.h"
 #include "StreamAnalzyer/Company/N264.h"
 
 namespace Tovra::Vexil {
@@ -17,6 +18,13 @@ bool StartsWithMpeg4Header(ByteSpan object)
 {
     const uint32_t code = object.size() >= sizeof code ? LoadBE32(object.data()) : 0;
     return code == kVisualObjectSequenceCode || code == kVideoObjectCode;
+}
+
+/// A small picture whose units have lengths in place of start codes shows no slice either, nor does a scrap of one.
+bool IsBareParameterSets(ByteSpan object, const FrameInfo& frame)
+{
+    return object.size() < kSmallKeyFrameLimit && !frame.markflag && FindStartCode(object) < object.size() &&
+           !CH264ESParser().HasPicture(object);
 }
 
 /// Empty when memory runs out.
@@ -48,12 +56,11 @@ CASFCodecFixer::Fixup CASFCodecFixer::Choose(ByteSpan object, const FrameInfo& f
     if (frame.frametype == kFrameAudio)
         return frame.encodetype == kEncodeAAC && m_header.GetAacConfig() ? Fixup::AdtsHeader : Fixup::None;
 
-    const bool keyFrame = frame.framesubtype == kSubtypeI;
     switch (frame.encodetype) {
     case kEncodeMPEG4:
-        return keyFrame && !StartsWithMpeg4Header(object) ? Fixup::CodecData : Fixup::None;
+        return frame.framesubtype == kSubtypeI && !StartsWithMpeg4Header(object) ? Fixup::CodecData : Fixup::None;
     case kEncodeH264:
-        return ChooseForH264(object, keyFrame);
+        return ChooseForH264(object, frame);
     case kEncodeN264:
         return Fixup::N264Units;
     default:
@@ -63,9 +70,10 @@ CASFCodecFixer::Fixup CASFCodecFixer::Choose(ByteSpan object, const FrameInfo& f
 
 /// One family of recorders writes its parameter sets once, as a key frame of their own, and P slices with a NAL header
 /// that decoders refuse.
-CASFCodecFixer::Fixup CASFCodecFixer::ChooseForH264(ByteSpan object, bool keyFrame)
+CASFCodecFixer::Fixup CASFCodecFixer::ChooseForH264(ByteSpan object, const FrameInfo& frame)
 {
-    if (keyFrame && object.size() < kSmallKeyFrameLimit && !CH264ESParser().HasPicture(object)) {
+    const bool keyFrame = frame.framesubtype == kSubtypeI;
+    if (keyFrame && IsBareParameterSets(object, frame)) {
         if (m_parameterSets.empty())
             m_parameterSets.assign(object.begin(), object.end());
         return Fixup::None;

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] int Fix(Fixup fixup, std::span<uint8_t> object, CBlockList& copies, FrameInfo& frame) const;
 
 private:
-    Fixup ChooseForH264(ByteSpan object, bool keyFrame);
+    Fixup ChooseForH264(ByteSpan object, const FrameInfo& frame);
 
     const CASFHeaderObject& m_header;
     std::vector<uint8_t> m_parameterSets;

@@ -27,9 +27,10 @@ int HeaderResult(CASFHeaderObject::Outcome outcome)
 /// What the bytes of an "HKH4" frame are.
 int ProbeInnerStream(ByteSpan bytes)
 {
-    constexpr uint32_t kHikGroupStart = 0x01000000;
     const uint32_t word = bytes.size() >= sizeof word ? LoadBE32(bytes.data()) : 0;
-    return word == kPackStartCode ? kStreamHikPS : word == kHikGroupStart ? kStreamHikPrivate : kStreamUnknown;
+    if (word == kPackStartCode)
+        return kStreamHikPS;
+    return word == CHikPrivateStream::kGroupWord ? kStreamHikPrivate : kStreamUnknown;
 }
 
 /// Receives the one frame that a piece of a program stream holds.
@@ -73,12 +74,15 @@ int CASFFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
     CFileReader reader(file);
     if (const int result = HeaderResult(m_header.Read(reader)); result != kOk)
         return result;
+    if (const int type = m_header.GetVideoEncodeType(); type == kEncodeH264 || type == kEncodeMPEG4)
+        m_pESParser = CreateESParser(type);
     const int result = CASFDataObject(*this).Parse(reader, m_header.GetMinPacketSize());
     if (result == kErrBadFormat)
         return result;
 
+    SetProgress(m_nFileLength, m_nFileLength);
     for (MediaObject* object : {&m_audio, &m_video, &m_other})
-        Emit(*object, object->first && object->frameType != kFrameUnknown && object->IsShort());
+        Emit(*object);
     SetProcess(kProgressDone);
 
     m_fileInfo.filelength = static_cast<uint32_t>(m_nFileLength);
@@ -141,10 +145,10 @@ void CASFFile::UpdateFrameRate(uint32_t nextPresentationTime)
         m_frameRate = RoundHalfUp(kMsPerSecond / interval);
 }
 
-void CASFFile::Emit(MediaObject& object, bool cut)
+void CASFFile::Emit(MediaObject& object)
 {
     if (object.first && !object.lost) {
-        if (const int result = EmitFrame(object, cut); result != kOk)
+        if (const int result = EmitFrame(object); result != kOk)
             m_result = result;
     }
     object.first.reset();
@@ -153,10 +157,9 @@ void CASFFile::Emit(MediaObject& object, bool cut)
     object.lost = false;
 }
 
-int CASFFile::EmitFrame(MediaObject& object, bool cut)
+int CASFFile::EmitFrame(MediaObject& object)
 {
     FrameInfo frame = Describe(object);
-    frame.markflag = cut;
     Recipe recipe{.firstExtent = m_extents.size(),
                   .extentCount = object.extents.size(),
                   .objectSize = object.bytes.GetLength(),
@@ -174,18 +177,8 @@ int CASFFile::EmitFrame(MediaObject& object, bool cut)
     Withhold(frame, recipe.objectSize);
 
     IndexInfo index{};
-    index.fileoffset = index.bodyoffset = object.first->fileOffset;
-    {
-        const CVXAutoMutexLock lock(m_readMutex);
-        m_extents.insert(m_extents.end(), object.extents.begin(), object.extents.end());
-        m_recipes.push_back(recipe);
-        if (const int result = m_indexList.AddIndex(index, frame, nullptr); result != kOk) {
-            m_recipes.pop_back();
-            return result;
-        }
-        if (demuxed)
-            m_demuxedFrames.emplace(index.fileindex, *demuxed);
-    }
+    if (const int result = AddEntry(object, recipe, frame, demuxed, index); result != kOk)
+        return result;
 
     if (hik && m_nInnerStreamType == kStreamHikPS) {
         if (!demuxed)
@@ -198,12 +191,28 @@ int CASFFile::EmitFrame(MediaObject& object, bool cut)
     return kOk;
 }
 
+int CASFFile::AddEntry(const MediaObject& object, const Recipe& recipe, const FrameInfo& frame,
+                       const std::optional<FrameInfo>& demuxed, IndexInfo& index)
+{
+    index.fileoffset = index.bodyoffset = object.first->fileOffset;
+    const CVXAutoMutexLock lock(m_readMutex);
+    m_extents.insert(m_extents.end(), object.extents.begin(), object.extents.end());
+    m_recipes.push_back(recipe);
+    const int result = m_indexList.AddIndex(index, frame, nullptr);
+    if (result != kOk)
+        m_recipes.pop_back();
+    else if (demuxed)
+        m_demuxedFrames.emplace(index.fileindex, *demuxed);
+    return result;
+}
+
 /// Numbers and counts the frame too. That of a stream which is neither audio nor video has only a time.
 FrameInfo CASFFile::Describe(const MediaObject& object)
 {
     FrameInfo frame{};
     frame.frametype = object.frameType;
     frame.timestamp = object.first->presentationTime;
+    frame.markflag = object.frameType != kFrameUnknown && object.IsShort();
     if (frame.frametype == kFrameAudio) {
         m_header.FillAudioInfo(frame);
         frame.frameseq = static_cast<int>(++m_fileInfo.audiocount);
@@ -219,13 +228,13 @@ FrameInfo CASFFile::Describe(const MediaObject& object)
     return frame;
 }
 
-int CASFFile::FindRate(const FrameInfo& frame) const
+int CASFFile::FindRate(const FrameInfo& frame)
 {
     if (m_frameRate || frame.framesubtype != kSubtypeI)
         return m_frameRate.value_or(kDefaultFrameRate);
     FrameInfo parsed{};
-    if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeMPEG4)
-        CreateESParser(frame.encodetype)->Parse(frame.Body(), parsed);
+    if (m_pESParser && frame.framebody)
+        m_pESParser->Parse(frame.Body(), parsed);
     return parsed.rate;
 }
 
@@ -243,6 +252,8 @@ int CASFFile::ParseInnerFrame(FrameInfo& frame, Recipe& recipe, std::optional<Fr
     DemuxedFrame receiver;
     const int result = m_hikPsStream.ParseIndexedFrame({}, frame, receiver);
     demuxed = receiver.frame;
+    if (demuxed && frame.markflag)
+        demuxed->markflag = 1;
     return result;
 }
 

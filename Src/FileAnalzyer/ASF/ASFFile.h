@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ESParse/ESParser.h"
 #include "FileAnalzyer/ASF/ASFCodecFixer.h"
 #include "FileAnalzyer/ASF/ASFDataObject.h"
 #include "Pipeline/IndexedFile.h"
@@ -54,10 +55,12 @@ private:
     void OnPayload(const ASF_PAYLOAD_INFO& payload) override;
     void AppendPayload(MediaObject& object, const ASF_PAYLOAD_INFO& payload);
     void UpdateFrameRate(uint32_t nextPresentationTime);
-    void Emit(MediaObject& object, bool cut = false);
-    int EmitFrame(MediaObject& object, bool cut);
+    void Emit(MediaObject& object);
+    int EmitFrame(MediaObject& object);
     FrameInfo Describe(const MediaObject& object);
-    int FindRate(const FrameInfo& frame) const;
+    int FindRate(const FrameInfo& frame);
+    int AddEntry(const MediaObject& object, const Recipe& recipe, const FrameInfo& frame,
+                 const std::optional<FrameInfo>& demuxed, IndexInfo& index);
     int ParseInnerFrame(FrameInfo& frame, Recipe& recipe, std::optional<FrameInfo>& demuxed);
     void Withhold(FrameInfo& frame, uint32_t objectSize) const;
 
@@ -76,6 +79,7 @@ private:
     MediaObject m_audio{kFrameAudio};
     MediaObject m_other{kFrameUnknown};
     std::optional<int> m_frameRate;
+    std::unique_ptr<CESParser> m_pESParser; ///< For the rate, while the presentation times give none.
     FileInfo m_fileInfo{};
     CBlockList m_parseCopies;
     int m_nInnerStreamType = kStreamUnknown;

@@ -155,11 +155,16 @@ bool CASFHeaderObject::ParseAudioFormat(ByteSpan typeSpecific)
     return true;
 }
 
+int CASFHeaderObject::GetVideoEncodeType() const
+{
+    return FourCCToEncodeType(m_videoFormat.biCompression);
+}
+
 void CASFHeaderObject::FillVideoInfo(FrameInfo& frame) const
 {
     frame.width = m_videoFormat.biWidth;
     frame.height = m_videoFormat.biHeight;
-    frame.encodetype = FourCCToEncodeType(m_videoFormat.biCompression);
+    frame.encodetype = GetVideoEncodeType();
 }
 
 void CASFHeaderObject::FillAudioInfo(FrameInfo& frame) const

@@ -19,6 +19,7 @@ public:
     // 0 when there is no such stream.
     int GetVideoStreamNumber() const { return m_videoStreamNumber; }
     int GetAudioStreamNumber() const { return m_audioStreamNumber; }
+    int GetVideoEncodeType() const;
     ByteSpan GetVideoCodecData() const { return m_videoCodecData; }
     const std::optional<AacConfig>& GetAacConfig() const { return m_aacConfig; }
 

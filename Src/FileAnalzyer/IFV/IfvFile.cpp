@@ -53,7 +53,6 @@ int CIfvFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
 {
     if (!BeginParse(file))
         return kErrFileOpen;
-    m_file = file;
     m_pIndexCallBack = &sink;
     m_nFileLength = file->GetFileSize();
     m_fileInfo.filelength = static_cast<uint32_t>(m_nFileLength);
@@ -70,7 +69,7 @@ int CIfvFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
 int CIfvFile::ParseHeaderObjects()
 {
     const auto readObject = [this](const Guid& guid, std::span<uint8_t> object) {
-        if (Read(m_nPosition, object) != kOk || !StartsWithGuid(object, guid))
+        if (ReadAt(m_nPosition, object) != kOk || !StartsWithGuid(object, guid))
             return false;
         m_nPosition += LoadLE32(&object[kObjectSizeOffset]);
         return true;
@@ -106,7 +105,7 @@ int CIfvFile::ParseIndexObjects()
 int CIfvFile::ParseIndexObject()
 {
     std::array<uint8_t, kIndexHeadSize> head;
-    if (const int result = Read(m_nPosition, head); result != kOk)
+    if (const int result = ReadAt(m_nPosition, head); result != kOk)
         return result;
     const uint32_t size = LoadLE32(&head[kObjectSizeOffset]);
     const uint32_t count = LoadLE32(&head[kEntryCountOffset]);
@@ -122,7 +121,7 @@ int CIfvFile::ParseIndexObject()
     std::array<uint8_t, 256 * kEntrySize> block;
     for (uint64_t done = 0; done < usable * kEntrySize && !IsStopped(); done += block.size()) {
         const std::span entries(block.data(), std::min<size_t>(block.size(), usable * kEntrySize - done));
-        if (const int result = Read(start + static_cast<int64_t>(done), entries); result != kOk)
+        if (const int result = ReadAt(start + static_cast<int64_t>(done), entries); result != kOk)
             return result;
         for (size_t pos = 0; pos < entries.size(); pos += kEntrySize) {
             if (const int result = AddIndexEntry(entries.subspan(pos, kEntrySize)); result != kOk)
@@ -156,7 +155,7 @@ int CIfvFile::AddIndexEntry(ByteSpan entry)
     if (m_bDeliver && size != 0) {
         if (const int result = m_frameBytes.Resize(size); result != kOk)
             return result;
-        if (const int result = Read(index.fileoffset, m_frameBytes.WritableBytes()); result != kOk)
+        if (const int result = ReadAt(index.fileoffset, m_frameBytes.WritableBytes()); result != kOk)
             return result;
         frame.framedata = frame.framebody = m_frameBytes.GetData();
         if (m_pESParser)
@@ -174,13 +173,6 @@ int CIfvFile::AddIndexEntry(ByteSpan entry)
     if (m_pIndexCallBack->OnIndex(index, frame, nullptr) < 0)
         m_bDeliver = false;
     return kOk;
-}
-
-/// Through the parse's own handle.
-int CIfvFile::Read(int64_t offset, std::span<uint8_t> bytes)
-{
-    const bool whole = m_file->Seek(offset, kSeekSet) && m_file->Read(bytes.data(), bytes.size()) == std::ssize(bytes);
-    return whole ? kOk : kErrFileRead;
 }
 
 int CIfvFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)

@@ -23,10 +23,8 @@ private:
     int ParseIndexObjects();
     int ParseIndexObject();
     int AddIndexEntry(ByteSpan entry);
-    int Read(int64_t offset, std::span<uint8_t> bytes);
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 
-    FilePtr m_file;
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nFileLength = 0;
     int64_t m_nPosition = 0; ///< Of the next object.
