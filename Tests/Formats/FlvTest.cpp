@@ -54,7 +54,8 @@ TEST(Flv, KeyFramesGetTheParameterSetsInForce)
     const Bytes idrOnly = AvcTag(true, Units({kIdr}, false));
     ExpectBodies(FlvFile({AvcHeader({kSps}), idrOnly, AvcTag(false, Units({kSei, kInter}, false)),
                           AvcTag(true, Units({kSei, kSps, kPps, kIdr}, false)), AvcHeader({newSps, kSps}), idrOnly,
-                          FlvTag(kFlvVideo, {0x17, 0, 0, 0, 0, 1, 0x42, 0, 30, 0xFF, 0xE1, 0xFF, 0xFF}), idrOnly}),
+                          FlvTag(kFlvVideo, {0x17, 0, 0, 0, 0, 1, 0x42, 0, 30, 0xFF, 0xE1, 0xFF, 0xFF}),
+                          AvcHeader({Bytes(60000, 0x67)}), idrOnly}),
                  {Units({kSps, kPps, kIdr}, true), Units({kSei, kInter}, true), Units({kSei, kSps, kPps, kIdr}, true),
                   Units({newSps, kPps, kIdr}, true), Units({newSps, kPps, kIdr}, true)});
 }
@@ -120,12 +121,27 @@ TEST(Flv, AWrongSizeCostsOneTag)
     }
     const Bytes falseHeader = ByteWriter().U8(kFlvVideo).BE24(5000).Fill(7);
     EXPECT_EQ(Bodies(ParseStream(FlvFile({falseHeader, tag, tag}), VX_STREAM_FLV)), std::vector(2, kSamples));
+    EXPECT_EQ(Bodies(ParseStream(FlvFile({{kFlvVideo}, tag, tag}), VX_STREAM_FLV)), std::vector(2, kSamples))
+        << "a stray byte that makes a header with the first ten of a tag";
+}
+
+TEST(Flv, EachOfManyWrongSizesIsSettledByItsOwnBytes)
+{
+    constexpr size_t kCount = 10000;
+    const Bytes damaged = ByteWriter().U8(kFlvAudio).BE24(0xFFFFFF).Append(Slice(AudioTag({0x72}), 4));
+    const Frames frames = ParseStream(FlvFile(std::vector(kCount, damaged)), VX_STREAM_FLV, 1400);
+    EXPECT_EQ(Bodies(frames), std::vector(kCount, kSamples));
 }
 
 TEST(Flv, TheLastTagNeedsNoPreviousTagSize)
 {
     const Bytes tag = AudioTag({0x72});
     ExpectBodies(FlvFile({tag, Slice(tag, 0, tag.size() - 4)}), {kSamples, kSamples});
+
+    // The length of the first unit is also its offset in the tag.
+    const std::vector<Bytes> units{Concat({kSei, Bytes(13, 0xAA)}), kInter};
+    const Bytes picture = AvcTag(false, Units(units, false));
+    ExpectBodies(FlvFile({Slice(picture, 0, picture.size() - 4)}), {Units(units, true)});
 }
 
 } // namespace

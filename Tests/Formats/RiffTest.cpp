@@ -101,6 +101,14 @@ TEST(Avi, AWrongSizeCostsOneChunk)
     }
 }
 
+TEST(Avi, AHeaderListThatIsTooLongEndsAtTheMovie)
+{
+    constexpr size_t kHeaderListSizeOffset = 16;
+    Bytes file = AviFile({AviVideoStream("MJPG")}, std::vector(20, kVideoChunk));
+    ++file[kHeaderListSizeOffset + 1];
+    EXPECT_EQ(Field(ParseStream(file, VX_STREAM_AVI), &Frame::encodetype), std::vector<int>(20, VX_ENCODE_JPEG));
+}
+
 TEST(Avi, ReadsFromInsideTheMovieListUpToTheIndex)
 {
     const Bytes bytes = Concat({kVideoChunk, RiffChunk("x0dc", kPayload), kAudioChunk, RiffChunk("idx1", kVideoChunk),

@@ -50,6 +50,16 @@ constexpr bool IsSkippedChunk(uint32_t id)
     return openDmlIndex || id == kLegacyIndex || id == FourCC("JUNK");
 }
 
+/// A header list with a damaged size must not swallow the movie.
+ByteSpan UpToMovieList(ByteSpan bytes)
+{
+    for (size_t pos = kListHeadSize; pos + kListHeadSize <= bytes.size(); ++pos) {
+        if (LoadBE32(&bytes[pos]) == kList && LoadBE32(&bytes[pos + kChunkHeadSize]) == FourCC("movi"))
+            return bytes.first(pos);
+    }
+    return bytes;
+}
+
 uint32_t ToTimestamp(double milliseconds)
 {
     return static_cast<uint32_t>(static_cast<int64_t>(milliseconds));
@@ -60,17 +70,7 @@ uint32_t ToTimestamp(double milliseconds)
 int CAVIStream::ParseData(CLogicData& view, IFrameCallBack& sink)
 {
     m_frameCopies.FreeAll();
-    return m_bEndOfMovie ? view.Consume(view.GetSize()) : Finish(CStreamParseBase::ParseData(view, sink));
-}
-
-int CAVIStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
-{
-    return Finish(CStreamParseBase::FlushBuffer(view, sink));
-}
-
-int CAVIStream::Finish(int result)
-{
-    return std::exchange(m_bFrameLost, false) ? kErrOutOfMemory : result;
+    return m_bEndOfMovie ? view.Consume(view.GetSize()) : CStreamParseBase::ParseData(view, sink);
 }
 
 void CAVIStream::OnClear()
@@ -133,7 +133,7 @@ bool CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo
         return true;
     }
 
-    const ByteSpan list = view.GetSpan(pos, kChunkHeadSize + size);
+    const ByteSpan list = UpToMovieList(view.GetSpan(pos, kChunkHeadSize + size));
     if (list.empty())
         return false;
     if (!std::exchange(m_bHeaderFound, true))
@@ -186,8 +186,8 @@ void CAVIStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/
     frame.SetBody(frame.Data().subspan(std::min<size_t>(kChunkHeadSize, frame.Data().size())));
     if (frame.frametype == kFrameVideo) {
         DescribeVideo(frame);
-    } else if (DescribeAudio(frame) != kOk) {
-        m_bFrameLost = true;
+    } else if (const int result = DescribeAudio(frame); result != kOk) {
+        ReportError(result);
         return;
     }
     if (frame.valid != kStatusOk)

@@ -12,7 +12,6 @@ namespace Tovra::Vexil {
 class CAVIStream final : public CStreamParseBase {
 public:
     int ParseData(CLogicData& view, IFrameCallBack& sink) override;
-    int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
     int GetStreamType() const override { return kStreamAVI; }
     void OnClear() override;
 
@@ -30,12 +29,10 @@ private:
     void DescribeVideo(FrameInfo& frame);
     int DescribeAudio(FrameInfo& frame);
     double AudioDuration(const FrameInfo& frame) const;
-    int Finish(int result);
 
     AVIHeader m_header;
     bool m_bHeaderFound = false;
     bool m_bEndOfMovie = false;
-    bool m_bFrameLost = false; ///< For want of memory, in the running call.
     double m_videoTimeMs = 0;
     double m_audioTimeMs = 0;
     CFrameHelper m_helper;

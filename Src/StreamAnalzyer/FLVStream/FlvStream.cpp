@@ -47,6 +47,15 @@ bool HasPreviousTagSizeAt(ByteSpan tag, size_t pos)
     return pos + kPreviousTagSizeLength <= tag.size() && LoadBE32(&tag[pos]) == pos;
 }
 
+/// A NAL unit length may equal its own offset too, but no tag header follows that.
+bool EndsEarlyAt(ByteSpan tag, size_t pos)
+{
+    if (pos < kTagHeaderSize || !HasPreviousTagSizeAt(tag, pos))
+        return false;
+    const ByteSpan next = tag.subspan(pos + kPreviousTagSizeLength);
+    return next.size() < kTagHeaderSize || ReadTagHeader(next.data());
+}
+
 bool StartsWithWholeTag(ByteSpan bytes)
 {
     const auto header = bytes.size() >= kTagHeaderSize ? ReadTagHeader(bytes.data()) : std::nullopt;
@@ -61,12 +70,12 @@ std::optional<TagExtent> MeasureTag(ByteSpan tag, const TagHeader& header)
     if (HasPreviousTagSizeAt(tag, dataEnd))
         return TagExtent{dataEnd, tag.size(), kStatusOk};
 
-    // A damaged DataSize must not swallow the tags behind it.
-    for (size_t pos = kTagHeaderSize; pos < std::min(dataEnd, tag.size()); ++pos) {
-        if (HasPreviousTagSizeAt(tag, pos))
+    // A damaged DataSize must not swallow the tags behind it, nor a false header the true one that it overlaps.
+    for (size_t pos = 1; pos < std::min(dataEnd, tag.size()); ++pos) {
+        if (EndsEarlyAt(tag, pos))
             return TagExtent{pos, pos + kPreviousTagSizeLength, kStatusBadLength};
         if (StartsWithWholeTag(tag.subspan(pos)))
-            return TagExtent{pos, pos, kStatusBadLength};
+            return TagExtent{std::max<size_t>(pos, kTagHeaderSize), pos, kStatusBadLength};
     }
     if (tag.size() < dataEnd)
         return std::nullopt;

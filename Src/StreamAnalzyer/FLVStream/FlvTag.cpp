@@ -11,6 +11,8 @@ namespace {
 
 /// How far into a key frame its own parameter sets may begin.
 constexpr size_t kParameterSetReach = 256;
+/// Far more than an encoder writes. The sets are copied in front of every key frame, however small that is.
+constexpr size_t kMaxParameterSetsSize = 4096;
 
 std::optional<ByteSpan> TakeParameterSet(CByteReader& record)
 {
@@ -85,7 +87,7 @@ void ParseAvcSequenceHeader(ByteSpan record, CodecState& state)
             return;
     }
     const auto pps = reader.Skip(1) ? TakeParameterSet(reader) : std::nullopt;
-    if (!sps || !pps)
+    if (!sps || !pps || sps->size() + pps->size() > kMaxParameterSetsSize)
         return;
 
     std::vector<uint8_t> sets;

@@ -66,7 +66,7 @@ struct CodecState {
     bool operator==(const CodecState&) const = default;
 };
 
-/// Takes the first parameter set of each kind from an AVCDecoderConfigurationRecord, unless it is cut short.
+/// Takes the first parameter set of each kind from an AVCDecoderConfigurationRecord, unless it is malformed.
 void ParseAvcSequenceHeader(ByteSpan record, CodecState& state);
 
 /// Gives `frame` the payload in the data of an audio or video tag: H.264 with start codes and AAC with an ADTS header,
