@@ -22,8 +22,8 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"h264", 2, true}, {"ts", 2, true, true}, {"ps", 2, true},    {"avi", 2, true},
-    {"asf", 2, false}, {"mp4", 1.2, false},   {"flv", 1.2, true}, {"kxav", 0, true, true},
+    {"h264", 2, true},   {"ts", 2, true, true}, {"ps", 2, true},         {"avi", 2, true}, {"asf", 2, false},
+    {"mp4", 1.2, false}, {"flv", 1.2, true},    {"kxav", 0, true, true}, {"hik", 0, true},
 };
 
 constexpr double kMaxTimesReadLoop = 1.5;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints the library's speed as ratios against their targets, each from the best of RUNS runs (9). It wants an idle
-# machine, and 1 GB under build/bench for its media. Usage: Scripts/bench.sh [--benchmark_filter=^ts/]
+# machine, and 1.2 GB under build/bench for its media. Usage: Scripts/bench.sh [--benchmark_filter=^ts/]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source Scripts/packages.sh
@@ -42,6 +42,8 @@ for format in h264 ts avi asf; do
     make_file long.$format ff -i "$media/long.mp4" -c copy -bsf:v h264_mp4toannexb
 done
 make_file long.ps program_stream
-make_file long.kxav build/bench/WriteKxav "$media/clip.h264" "$media/clip.aac" $times
+for format in kxav hik; do
+    make_file long.$format build/bench/WritePrivate $format "$media/clip.h264" "$media/clip.aac" $times
+done
 
 build/bench/VexilBench "$media" --benchmark_repetitions="${RUNS:-9}" --benchmark_enable_random_interleaving "$@"

@@ -65,8 +65,8 @@ void ExpectBoundedMemory(StreamRoad& road, const Source& source)
         source(chunk.data());
         ASSERT_NE(VX_ParseData(road.Handle(), chunk.data(), kChunkSize), VX_ERR_OUT_OF_MEMORY);
     }
-    EXPECT_LT(peak.Bytes(), kMemoryLimit);
     EXPECT_NE(VX_FlushBuffer(road.Handle()), VX_ERR_OUT_OF_MEMORY);
+    EXPECT_LT(peak.Bytes(), kMemoryLimit);
 }
 
 void SetRtp(VX_HANDLE handle)

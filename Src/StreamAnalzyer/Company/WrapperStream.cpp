@@ -16,13 +16,16 @@ void CWrapperStream::OpenInner(std::unique_ptr<IStreamAnalzyer> analyzer)
 
 void CWrapperStream::OnParseEnd()
 {
-    if (IsFlushing())
-        CheckInnerResult(m_inner.Flush(*this));
+    if (!IsFlushing())
+        return;
+    m_bInnerEnded = true;
+    CheckInnerResult(m_inner.Flush(*this));
+    m_bInnerEnded = false;
 }
 
 int CWrapperStream::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
 {
-    if (const int result = KeepFrameBytes(frame, m_blockList); result != kOk) {
+    if (const int result = m_bInnerEnded ? kOk : KeepFrameBytes(frame, m_blockList); result != kOk) {
         ReportError(result);
         return result;
     }

@@ -30,6 +30,7 @@ private:
 
     CInnerStream m_inner;
     CBlockList m_blockList;
+    bool m_bInnerEnded = false; ///< No payload follows in this call, so inner frames need no copies.
 };
 
 } // namespace Tovra::Vexil
