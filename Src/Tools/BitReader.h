@@ -8,7 +8,7 @@
 namespace Tovra::Vexil {
 
 /// Reads bits, most significant first. The data is followed by endless 1-bits, so every Exp-Golomb code ends; a loop
-/// over other codes has to test AtEnd.
+/// over other codes has to test Overran.
 class BitReader {
 public:
     BitReader() = default;
@@ -18,7 +18,6 @@ public:
 
     size_t GetSize() const { return m_bytes.size(); }
     uint64_t GetBitPos() const { return m_bitPos; }
-    bool AtEnd() const { return m_bitPos >= GetSize() * 8; }
     /// Whether bits beyond the data were consumed.
     bool Overran() const { return m_bitPos > GetSize() * 8; }
 

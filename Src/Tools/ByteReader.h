@@ -55,13 +55,10 @@ public:
     [[nodiscard]] bool ReadUInt16(uint16_t& out) { return Read<2, LoadLE16>(out); }
     [[nodiscard]] bool ReadInt16(int16_t& out) { return Read<2, LoadUnaligned<int16_t>>(out); }
     [[nodiscard]] bool ReadUInt32(uint32_t& out) { return Read<4, LoadLE32>(out); }
-    [[nodiscard]] bool ReadUInt64(uint64_t& out) { return Read<8, LoadLE64>(out); }
 
     // Big-endian.
     [[nodiscard]] bool ReadBE16(uint16_t& out) { return Read<2, LoadBE16>(out); }
-    [[nodiscard]] bool ReadBE24(uint32_t& out) { return Read<3, LoadBE24>(out); }
     [[nodiscard]] bool ReadBE32(uint32_t& out) { return Read<4, LoadBE32>(out); }
-    [[nodiscard]] bool ReadBE64(uint64_t& out) { return Read<8, LoadBE64>(out); }
 
 private:
     template <size_t Size, auto Load, class T>

@@ -81,6 +81,21 @@ Content Extras()
     return ClipContent(frames, pictures, VX_ENCODE_MPEG4);
 }
 
+/// The size in the descriptors is wrong: the pictures' own counts.
+Content Jpeg()
+{
+    auto pictures = JpegClip();
+    auto frames = KxavClip(pictures, kKxavCodecJpeg);
+    for (KxavFrame& frame : frames) {
+        if (frame.type == kKxavI) {
+            frame.type = kKxavJpeg;
+            frame.descriptors[2] = 1;
+            pictures[frame.sequence].subtype = VX_SUBTYPE_JPEG;
+        }
+    }
+    return ClipContent(frames, pictures, VX_ENCODE_JPEG);
+}
+
 void SetAesKey(VX_HANDLE handle)
 {
     SetKey(handle, VX_ENCRYPT_AES, kAesKey);
@@ -92,6 +107,7 @@ const SampleRows kRows{
     {"KxavAes", VX_STREAM_KXAV, kBothRoads, [] { return ClipContent(EncryptedClip(), H264Clip(), VX_ENCODE_H264); },
      true, SetAesKey},
     {"KxavRotatingKeys", VX_STREAM_KXAV, kBothRoads, RotatingKeys},
+    {"KxavJpeg", VX_STREAM_KXAV, kBothRoads, Jpeg},
     {"KxavExtras", VX_STREAM_KXAV, kBothRoads, Extras},
     {"ZlavH265", VX_STREAM_ZLAV, kBothRoads,
      [] { return ClipContent(AsZlav(KxavClip(H265Clip(), kKxavCodecH265)), H265Clip(), VX_ENCODE_H265); }},

@@ -12,6 +12,7 @@ constexpr uint8_t kKxavI = 0xFD;
 constexpr uint8_t kKxavB = 0xFE;
 
 constexpr uint8_t kKxavCodecMpeg4 = 1;
+constexpr uint8_t kKxavCodecJpeg = 5;
 constexpr uint8_t kKxavCodecH264 = 8;
 constexpr uint8_t kKxavCodecH265 = 12;
 

@@ -157,6 +157,16 @@ Content PlainMpeg2()
     return Interleaved({}, StreamMap({{kMpeg2, kVideoId}, {kG711A, kAudioId}}), Mpeg2Clip(), VX_ENCODE_MPEG2, 500);
 }
 
+Content MpegAudioOnly()
+{
+    const std::vector<Packet> sound = AudioPackets(Ffmpeg(kAudioInput + "-ar 32000 -c:a mp2 -b:a 64k", "mp2"));
+    ByteWriter bytes;
+    bytes.Append(PackHeader()).Append(StreamMap({{kMpegAudio, kAudioId}}));
+    for (size_t i = 0; i < sound.size(); ++i)
+        bytes.Append(AudioPack(sound[i].bytes, kFirstPts + i * kFrameTicks));
+    return {bytes, {}, {sound, VX_ENCODE_MP2}};
+}
+
 Content HikH265()
 {
     return Interleaved(HikMediaHeader(), HikMap(kH265), H265Clip(), VX_ENCODE_H265, 5000);
@@ -175,6 +185,7 @@ Content KxMpeg4()
 const SampleRows kRows{
     {"PsMuxedH264", VX_STREAM_PS, kBothRoads, Muxed},
     {"PsMpeg2", VX_STREAM_PS, kBothRoads, PlainMpeg2},
+    {"PsMpegAudio", VX_STREAM_PS, kBothRoads, MpegAudioOnly},
     {"PsHikH265", VX_STREAM_HIK_PS, kBothRoads, HikH265},
     {"PsHikPrivateCodec", VX_STREAM_HIK_PS, kBothRoads, HikPrivateCodec},
     {"PsKxMpeg4", VX_STREAM_KXPS, kBothRoads, KxMpeg4, false},

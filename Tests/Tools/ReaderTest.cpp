@@ -32,8 +32,9 @@ TEST(ByteReader, ANestedReaderEndsWithItsStructure)
     ASSERT_TRUE(nested);
     uint32_t value = 0;
     EXPECT_FALSE(nested->ReadBE32(value));
-    EXPECT_TRUE(nested->ReadBE24(value));
-    EXPECT_EQ(value, 0x123456U);
+    uint16_t half = 0;
+    EXPECT_TRUE(nested->ReadBE16(half));
+    EXPECT_EQ(half, 0x1234);
     EXPECT_FALSE(reader.TakeReader(3));
     EXPECT_EQ(ExtractBits16(LoadLE16(bytes), 4, 16), 0x234);
 }
