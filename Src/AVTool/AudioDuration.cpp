@@ -4,6 +4,8 @@
 #include "AVTool/MpegAudio.h"
 #include "Tools/ByteOrder.h"
 
+#include <algorithm>
+
 namespace Tovra::Vexil {
 namespace {
 
@@ -50,7 +52,13 @@ double CountSamples(int encodeType, ByteSpan body, uint32_t sampleRate)
 double GetAudioFrameDuration(const FrameInfo& frame)
 {
     const int sampleRate = frame.samplespersec;
-    return sampleRate > 0 ? CountSamples(frame.encodetype, frame.Body(), sampleRate) * 1000 / sampleRate : 0;
+    return sampleRate > 0 ? CountSamples(frame.encodetype, frame.Body(), sampleRate) * kMsPerSecond / sampleRate : 0;
+}
+
+double GetPlayingTimeMs(const FrameInfo& frame)
+{
+    const bool countsFrames = frame.encodetype == kEncodeAAC || frame.encodetype == kEncodeMP2;
+    return GetAudioFrameDuration(frame) / (countsFrames ? 1 : std::max(+frame.channels, 1));
 }
 
 int CountAdtsFrames(ByteSpan data)

@@ -6,7 +6,6 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr int kDecodedBits = 16;
-constexpr int kNarrowbandRate = 8000;
 
 template <size_t N>
 bool IsOneOf(int value, const int (&choices)[N])

@@ -20,16 +20,21 @@ WaveFormat ReadWaveFormat(ByteSpan bytes)
             .wBitsPerSample = LoadLE16(&fields[14])};
 }
 
+uint32_t LoadUpperFourCC(const uint8_t* bytes)
+{
+    auto text = LoadUnaligned<std::array<char, 4>>(bytes);
+    ToUpperAscii(text);
+    return ByteSwap32(std::bit_cast<uint32_t>(text));
+}
+
 std::optional<BitmapInfo> ReadBitmapInfo(ByteSpan bytes)
 {
     if (bytes.size() < BitmapInfo::kSize)
         return std::nullopt;
-    auto compression = LoadUnaligned<std::array<char, 4>>(&bytes[16]);
-    ToUpperAscii(compression);
     return BitmapInfo{.biSize = LoadLE32(&bytes[0]),
                       .biWidth = LoadUnaligned<int32_t>(&bytes[4]),
                       .biHeight = LoadUnaligned<int32_t>(&bytes[8]),
-                      .biCompression = ByteSwap32(std::bit_cast<uint32_t>(compression))};
+                      .biCompression = LoadUpperFourCC(&bytes[16])};
 }
 
 } // namespace Tovra::Vexil

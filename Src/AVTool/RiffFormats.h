@@ -43,6 +43,9 @@ constexpr int PcmEncodeType(int bitsPerSample)
     return bitsPerSample == 8 ? kEncodePCM8 : bitsPerSample == 16 ? kEncodePCM16 : kEncodeUnknown;
 }
 
+/// A codec name in upper case, as FourCC gives it.
+uint32_t LoadUpperFourCC(const uint8_t* bytes);
+
 /// What a BITMAPINFOHEADER says of a video stream.
 struct BitmapInfo {
     static constexpr size_t kSize = 40;

@@ -1,6 +1,7 @@
 #include "AVTool/SampleFormat.h"
 
 #include "Tools/ByteReader.h"
+#include "Tools/ByteSearch.h"
 
 #include <algorithm>
 
@@ -9,11 +10,8 @@ namespace Tovra::Vexil {
 std::optional<size_t> FindFourcc(uint32_t type, ByteSpan data)
 {
     constexpr size_t kTypeOffset = 4;
-    for (size_t box = 0; box + kTypeOffset + sizeof type <= data.size(); ++box) {
-        if (LoadBE32(&data[box + kTypeOffset]) == type)
-            return box;
-    }
-    return std::nullopt;
+    const size_t pos = FindWord(data, type, kTypeOffset);
+    return pos < data.size() ? std::optional(pos - kTypeOffset) : std::nullopt;
 }
 
 void AvccToAnnexB(std::span<uint8_t> sample)
@@ -26,6 +24,15 @@ void AvccToAnnexB(std::span<uint8_t> sample)
             return;
         std::ranges::copy(kAnnexBStartCode, &sample[lengthField]);
     }
+}
+
+bool ListsFourcc(std::string_view list, uint32_t code)
+{
+    for (size_t pos = 0; pos + sizeof code <= list.size(); pos += sizeof code + 1) {
+        if (LoadBE32(reinterpret_cast<const uint8_t*>(&list[pos])) == code)
+            return true;
+    }
+    return false;
 }
 
 } // namespace Tovra::Vexil

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace Tovra::Vexil {
 
@@ -17,5 +18,8 @@ std::optional<size_t> FindFourcc(uint32_t type, ByteSpan data);
 
 /// Turns the 4-byte lengths before the NAL units into start codes, up to the first unit that is empty or does not fit.
 void AvccToAnnexB(std::span<uint8_t> sample);
+
+/// Whether `list`, of four characters at a time with a space between them, has the code that FourCC gives.
+bool ListsFourcc(std::string_view list, uint32_t code);
 
 } // namespace Tovra::Vexil

@@ -64,6 +64,7 @@ IFileParser& IFileParser::operator=(const IFileParser&) = default;
 IFileParser::~IFileParser() = default;
 VX_NOT_PROVIDED(IFileParser, open, const char*)
 VX_NOT_PROVIDED(IFileParser, close)
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the interface fixes the signature.
 VX_NOT_PROVIDED(IFileParser, startParse, FrameFunction)
 VX_NOT_PROVIDED(IFileParser, getProcess, unsigned int&)
 VX_NOT_PROVIDED(IFileParser, getFrameDataByIndexInfo, InfoMap&, Memory::TSharedPtr<IVexilData>&)

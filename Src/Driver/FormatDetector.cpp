@@ -1,9 +1,10 @@
 #include "Driver/FormatDetector.h"
 
+#include "Tools/ByteSearch.h"
+
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kWindowSize = 4;
 constexpr size_t kMaxWaiting = 64;
 
 /// Less than this says too little about a raw stream.
@@ -68,7 +69,7 @@ int CFormatDetector::RetryWaiting(ByteSpan bytes, int64_t base)
 
 int CFormatDetector::Scan(ByteSpan bytes, int64_t base, int64_t stop)
 {
-    const int64_t limit = std::min(stop - base, std::ssize(bytes) - kWindowSize + 1);
+    const int64_t limit = std::min(stop - base, std::ssize(bytes) - kWordSize + 1);
     int64_t pos = m_scanOffset - base;
     for (bool blocked = IsScanBlocked(); !blocked && pos < limit; ++pos) {
         if (!CFormatProbes::IsLeadByte(bytes[pos]))

@@ -1,12 +1,33 @@
 #include "Driver/FormatProbes.h"
 
+#include "AVTool/Adts.h"
+#include "AVTool/HikMediaHeader.h"
 #include "AVTool/KxAudio.h"
+#include "AVTool/RiffFormats.h"
+#include "FileAnalzyer/ASF/ASFObject.h"
+#include "StreamAnalzyer/Company/CrearoStream.h"
+#include "StreamAnalzyer/Company/DaliStream.h"
+#include "StreamAnalzyer/Company/DvrStream.h"
+#include "StreamAnalzyer/Company/H3cStream.h"
 #include "StreamAnalzyer/Company/HikPrivateStream.h"
+#include "StreamAnalzyer/Company/HuangHeStream.h"
+#include "StreamAnalzyer/Company/LangChiStream.h"
+#include "StreamAnalzyer/Company/LiyuanStream.h"
+#include "StreamAnalzyer/Company/Pu8000Stream.h"
+#include "StreamAnalzyer/Company/RaraStream.h"
+#include "StreamAnalzyer/Company/SanliStream.h"
+#include "StreamAnalzyer/Company/StarStreamEx.h"
+#include "StreamAnalzyer/Company/TdwyStream.h"
+#include "StreamAnalzyer/Company/XGZTStream.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
+#include "StreamAnalzyer/MPEG-2/PSSyntax.h"
+#include "StreamAnalzyer/MPEG-2/TSPacket.h"
 #include "StreamAnalzyer/Native/KXAVStream.h"
+#include "StreamAnalzyer/Native/KXPTStream.h"
 #include "StreamAnalzyer/Native/NewStream.h"
 #include "StreamAnalzyer/Native/ZLAVStream.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,28 +40,16 @@ using namespace std::string_view_literals;
 /// No more is kept of a stream that has not been recognised.
 constexpr int64_t kMaxLookahead = 4 * 1024 * 1024;
 
-constexpr uint32_t kPackStart = 0x000001BA;
-constexpr uint32_t kSystemHeaderStart = 0x000001BB;
-constexpr uint32_t kHuangHeHead = 0x0000010B;
-constexpr uint32_t kHuangHeOtherHead = 0x0000010E;
-constexpr uint32_t kLittleEndianOne = 0x01000000; ///< Begins both a Pu8000 frame and a Hik private group.
-constexpr uint32_t kTdwyHead = 0x00000002;
-constexpr uint32_t kSanliHead = 0x000D5354;
-constexpr uint32_t kStarExHead = 0xFFFFFFFF;
-constexpr uint32_t kH3cHead = 0x57130000;
-constexpr uint32_t kDaliHead = 0x55AAAA55;
-constexpr uint32_t kDvrHead = 0x10000902;
-constexpr uint32_t kDvrOtherHead = 0x90000902;
-constexpr uint32_t kAsfGuidStart = 0xA1DCAB8C;
-constexpr uint32_t kIfvGuidStart = 0x11D2D3AB;
-constexpr auto kAsfFilePropertiesGuid = "\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65"sv;
-constexpr auto kAsfReservedGuid = "\x11\xD2\xD3\xAB\xBA\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65"sv;
-constexpr uint8_t kTsSyncByte = 0x47;
 constexpr int kEnoughAdtsFrames = 5;
 
 int If(bool holds, int streamType)
 {
     return holds ? streamType : kStreamUnknown;
+}
+
+constexpr uint32_t FirstWordOf(const Guid& guid)
+{
+    return uint32_t{guid[0]} << 24 | guid[1] << 16 | guid[2] << 8 | guid[3];
 }
 
 bool HasPrefix(uint32_t window, uint32_t threeBytes)
@@ -71,49 +80,44 @@ bool IsKXOldVideoFrame(CCandidate& at)
     });
 }
 
-/// The 16-bit length at byte 6 leads to the next head from the end of a head of either 8 or 16 bytes.
+/// The length leads to the next head from the end of either form of the header.
 bool IsKXOldAudioFrame(CCandidate& at)
 {
-    const uint8_t* length = at.At(6, 2);
-    return length &&
-           (at.BE32(8 + LoadLE16(length)) == kKxAudioHead || IsKXOldHead(at.BE32(16 + LoadLE16(length)).value_or(0)));
-}
-
-bool IsPsUnit(uint32_t word)
-{
-    return word == kPackStart || word == kSystemHeaderStart || IsPESStartCode(word);
+    const uint8_t* header = at.At(0, kKxAudioHeaderSize);
+    const auto wordBehind = [&](uint32_t headerSize) {
+        return at.BE32(KxAudioFrameLength({header, kKxAudioHeaderSize}, headerSize)).value_or(0);
+    };
+    return header &&
+           (wordBehind(kKxAudioHeaderSize) == kKxAudioHead || IsKXOldHead(wordBehind(kKxAudioLongHeaderSize)));
 }
 
 /// The end of the program-stream unit at `pos` (ISO/IEC 13818-1 2.5.3).
 std::optional<int64_t> PsUnitEnd(CCandidate& at, int64_t pos)
 {
-    constexpr int kPackHeaderSize = 14;
     constexpr int kSystemHeaderSize = 12;
     constexpr int kStreamEntrySize = 3;
     constexpr int kMaxStreamEntries = 256;
-    constexpr int kPesPrefixSize = 6;
 
     const auto code = at.BE32(pos);
-    if (code == kPackStart) {
-        const auto stuffing = at.Byte(pos + kPackHeaderSize - 1);
-        return stuffing ? std::optional(pos + kPackHeaderSize + (*stuffing & 7)) : std::nullopt;
+    if (code == kPackStartCode) {
+        const uint8_t* pack = at.At(pos, kPackHeaderSize);
+        return pack ? std::optional<int64_t>(pos + PackHeaderLength({pack, kPackHeaderSize})) : std::nullopt;
     }
-    if (code == kSystemHeaderStart) {
+    if (code == kSystemHeaderCode) {
         pos += kSystemHeaderSize;
         for (int i = 0; i < kMaxStreamEntries && (at.Byte(pos).value_or(0) & 0x80) != 0; ++i)
             pos += kStreamEntrySize;
         return pos;
     }
-    const uint8_t* prefix = at.At(pos, kPesPrefixSize);
-    return prefix ? std::optional(pos + kPesPrefixSize + LoadBE16(prefix + 4)) : std::nullopt;
+    const uint8_t* prefix = at.At(pos, kPESPrefixSize);
+    return prefix ? std::optional<int64_t>(pos + DeclaredPESLength({prefix, kPESPrefixSize})) : std::nullopt;
 }
 
 bool IsTransportStream(CCandidate& at)
 {
-    constexpr int64_t kPacketSize = 188;
     constexpr int kFurtherPackets = 10;
     for (int i = 1; i <= kFurtherPackets; ++i) {
-        if (at.Byte(i * kPacketSize) != kTsSyncByte)
+        if (at.Byte(int64_t{i} * kTSPacketSize) != kTSSyncByte)
             return false;
     }
     return true;
@@ -121,14 +125,15 @@ bool IsTransportStream(CCandidate& at)
 
 bool IsPu8000Frame(CCandidate& at)
 {
-    const auto length = at.LE32(4) == 1U ? at.LE32(16) : std::nullopt;
-    return length && at.Matches(int64_t{24} + *length, "\1\0\0\0\1\0\0\0"sv);
+    const bool media = at.LE32(CPu8000Stream::kClassPos) == CPu8000Stream::kClassMedia;
+    const auto length = media ? at.LE32(CPu8000Stream::kLengthPos) : std::nullopt;
+    return length && at.Matches(int64_t{CPu8000Stream::kHeadSize} + *length, "\1\0\0\0\1\0\0\0"sv);
 }
 
 bool IsHikPrivateGroup(CCandidate& at)
 {
-    constexpr int kGroupSize = 48;
-    constexpr int kBlockSize = 20;
+    constexpr int kGroupSize = CHikPrivateStream::kGroupHeaderSize;
+    constexpr int kBlockSize = CHikPrivateStream::kBlockHeaderSize;
     const uint8_t* bytes = at.At(0, kGroupSize + kBlockSize);
     int width = 0;
     int height = 0;
@@ -142,23 +147,22 @@ bool IsHikPrivateGroup(CCandidate& at)
 /// The "IMKH" media header names the container that follows it, and for none the video codec.
 int HikMediaHeaderType(CCandidate& at)
 {
-    enum Container { kNone = 0, kPrivate = 1, kProgramStream = 2, kMp4 = 5, kAsf = 6 };
     enum Codec { kMpeg4 = 3, kH264 = 0x100 };
 
-    const uint8_t* header = at.At(0, 40);
+    const uint8_t* header = at.At(0, kHikMediaHeaderSize);
     if (!header)
         return kStreamUnknown;
-    const int codec = LoadLE16(header + 10);
-    switch (LoadLE16(header + 8)) {
-    case kNone:
-        return codec == kMpeg4 ? kStreamMPEG4 : If(codec == kH264, kStreamH264);
-    case kPrivate:
+    const HikMediaInfo media = *ReadHikMediaHeader({header, kHikMediaHeaderSize});
+    switch (media.container) {
+    case HikContainer::None:
+        return media.videoCodec == kMpeg4 ? kStreamMPEG4 : If(media.videoCodec == kH264, kStreamH264);
+    case HikContainer::Private:
         return kStreamHikPrivate;
-    case kProgramStream:
+    case HikContainer::ProgramStream:
         return kStreamHikPS;
-    case kMp4:
+    case HikContainer::Mp4:
         return kStreamMP4;
-    case kAsf:
+    case HikContainer::Asf:
         return kStreamASF;
     default:
         return kStreamUnknown;
@@ -167,14 +171,35 @@ int HikMediaHeaderType(CCandidate& at)
 
 bool IsTdwyFrame(CCandidate& at)
 {
-    constexpr std::array<uint32_t, 3> kHeads{kTdwyHead, 0x00011600, 0x0001A000};
-    return std::ranges::count(kHeads, WordAfterFrame(at, 20, 32).value_or(0)) != 0;
+    const auto next = WordAfterFrame(at, CTdwyStream::kLengthPos, CTdwyStream::kVideoHeadSize);
+    return next == CTdwyStream::kVideoWord || next == CTdwyStream::kAudioWord || next == CTdwyStream::kOtherWord;
 }
 
 bool IsLiyuanPacket(CCandidate& at)
 {
-    constexpr std::array<uint8_t, 5> kPacketKinds{0x40, 0x62, 0x10, 0x51, 0x52};
-    return std::ranges::count(kPacketKinds, at.Byte(11).value_or(0)) != 0;
+    constexpr std::array kPacketKinds{CLiyuanStream::kKindMPEG4, CLiyuanStream::kKindN264, CLiyuanStream::kKindOpaque1,
+                                      CLiyuanStream::kKindOpaque2, CLiyuanStream::kKindFragment};
+    return std::ranges::count(kPacketKinds, at.Byte(CLiyuanStream::kKindPos).value_or(0)) != 0;
+}
+
+bool IsHuangHeFrame(CCandidate& at)
+{
+    constexpr int kFirstMarkPos = 12;
+    constexpr int kSecondMarkPos = 40;
+    return at.LE32(kFirstMarkPos) == 0x06070809U && at.LE32(kSecondMarkPos) == 0x0A0B0C0DU;
+}
+
+/// The length is big-endian and counts the whole frame.
+bool IsCrearoFrame(CCandidate& at)
+{
+    const auto size = at.BE32(CCrearoStream::kLengthPos);
+    return size && at.BE32(*size) == CCrearoStream::kHeadWord;
+}
+
+bool IsLangChiExtension(CCandidate& at)
+{
+    return at.Matches(0, CLangChiStream::kExtensionTag) &&
+           at.At(0, CLangChiStream::kExtendedHeadSize - CLangChiStream::kHeadSize);
 }
 
 /// Words that mean something only as the first of a stream.
@@ -202,46 +227,47 @@ int ConfirmedType(CCandidate& at)
     const uint32_t window = at.Window();
     switch (window) {
     case FourCC("RIFF"):
-        return at.Matches(8, "AVI ") ? kStreamAVI : If(at.Matches(8, "WAVE"), kStreamWAV);
-    case FourCC("KXAV"):
-    case FourCC("kxav"):
+        return at.Matches(kChunkHeadSize, "AVI ") ? kStreamAVI : If(at.Matches(kChunkHeadSize, "WAVE"), kStreamWAV);
+    case kKxavDialect.headMagic:
+    case kKxavDialect.tailMagic:
         return If(CKXAVStream::IsValidHeader(at.At(0, kKxavHeadSize)), kStreamKXAV);
-    case FourCC("ZLAV"):
-    case FourCC("zlav"):
+    case kZlavDialect.headMagic:
+    case kZlavDialect.tailMagic:
         return If(CZLAVStream::IsValidKxavHeader(at.At(0, kKxavHeadSize)), kStreamZLAV);
     case kKxptHead:
-        return If(WordAfterFrame(at, 4, 8) == window, kStreamKXOld);
-    case FourCC("RARA"):
-        return If(WordAfterFrame(at, 21, 25) == window, kStreamRara);
-    case kSanliHead:
-        return If(WordAfterFrame(at, 4, 32) == window, kStreamSanli);
-    case FourCC("####"):
-        return If(at.BE32(4) && at.BE32(*at.BE32(4)) == window, kStreamCrearo);
-    case kAsfGuidStart:
-        return If(at.Matches(0, kAsfFilePropertiesGuid), kStreamASF);
-    case kIfvGuidStart:
-        return If(at.Matches(0, kAsfReservedGuid), kStreamIFV);
-    case FourCC("NWJK"):
+        return If(WordAfterFrame(at, kWordSize, CKXPTStream::kHeaderSize) == window, kStreamKXOld);
+    case CRaraStream::kHeadWord:
+        return If(WordAfterFrame(at, CRaraStream::kLengthPos, CRaraStream::kHeaderSize) == window, kStreamRara);
+    case CSanliStream::kHeadWord:
+        return If(WordAfterFrame(at, CSanliStream::kLengthPos, CSanliStream::kHeadSize) == window, kStreamSanli);
+    case CCrearoStream::kHeadWord:
+        return If(IsCrearoFrame(at), kStreamCrearo);
+    case FirstWordOf(kAsfFileProperties):
+        return If(at.Matches(0, AsText(kAsfFileProperties)), kStreamASF);
+    case FirstWordOf(kIfvFileObject):
+        return If(at.Matches(0, AsText(kIfvFileObject)), kStreamIFV);
+    case CLiyuanStream::kHeadWord:
         return If(IsLiyuanPacket(at), kStreamLiyuan);
-    case kHuangHeHead:
-    case kHuangHeOtherHead:
-        return If(at.LE32(12) == 0x06070809U && at.LE32(40) == 0x0A0B0C0DU, kStreamHuangHe);
-    case FourCC("DALI"):
-        return If(at.Matches(4, "264") || at.Matches(4, "MP4"), kStreamDali);
-    case kLittleEndianOne:
+    case CHuangHeStream::kHeadWords[0]:
+    case CHuangHeStream::kHeadWords[1]:
+        return If(IsHuangHeFrame(at), kStreamHuangHe);
+    case CDaliStream::kTagWord:
+        return If(at.Matches(kWordSize, "264") || at.Matches(kWordSize, "MP4"), kStreamDali);
+    case CPu8000Stream::kHeadWord:
+        static_assert(CPu8000Stream::kHeadWord == CHikPrivateStream::kGroupWord);
         return IsPu8000Frame(at) ? kStreamPu8000 : If(IsHikPrivateGroup(at), kStreamHikPrivate);
     case FourCC("MDVR"):
-        return at.Matches(4, "X") ? kStreamMdvrx : If(at.Needed() == 0, kStreamH264);
+        return at.Matches(kWordSize, "X") ? kStreamMdvrx : If(at.Needed() == 0, kStreamH264);
     case FourCC("LAUN"):
-        return If(at.Matches(0, "LAUNCHDIGITAL") && at.At(0, 60), kStreamLangChi);
-    case kTdwyHead:
+        return If(IsLangChiExtension(at), kStreamLangChi);
+    case CTdwyStream::kVideoWord:
         return If(IsTdwyFrame(at), kStreamTdwy);
-    case FourCC("IMKH"):
+    case kHikMediaMark:
         return HikMediaHeaderType(at);
-    case FourCC("AAAA"):
-        return If(at.Matches(4, "AAAA") && at.At(0, 72), kStreamXGZT);
+    case CXGZTStream::kHeadWord:
+        return If(at.Matches(kWordSize, "AAAA") && at.At(0, CXGZTStream::kHeadSize), kStreamXGZT);
     default:
-        return If(window >> 24 == kTsSyncByte && IsTransportStream(at), kStreamTS);
+        return If(window >> 24 == kTSSyncByte && IsTransportStream(at), kStreamTS);
     }
 }
 
@@ -295,14 +321,14 @@ constexpr std::array<bool, 256> CFormatProbes::kLeadBytes = [] {
 
 bool CFormatProbes::IsWrapperHead(uint32_t window)
 {
-    return window == FourCC("RARA") || window == FourCC("####");
+    return window == CRaraStream::kHeadWord || window == CCrearoStream::kHeadWord;
 }
 
 bool CFormatProbes::AwaitsNextHead(const CCandidate& candidate)
 {
     // A lone sync byte is no head: every payload is full of them.
-    constexpr int kLongestHeader = 72;
-    if (candidate.Needed() <= kLongestHeader || candidate.Window() >> 24 == kTsSyncByte)
+    constexpr int kLongestHeader = CXGZTStream::kHeadSize;
+    if (candidate.Needed() <= kLongestHeader || candidate.Window() >> 24 == kTSSyncByte)
         return false;
     // Every unit of an SVAC stream may look like a PES packet. Real packets go on to give hints by their links.
     return !IsPESStartCode(candidate.Window()) || !std::exchange(m_bPesAwaited, true);
@@ -319,9 +345,9 @@ int CFormatProbes::Count(uint32_t window)
     case FourCC("moov"):
     case FourCC("mdat"):
         return Recur(m_nMp4Count, 2, kStreamMP4);
-    case kH3cHead:
+    case CH3cStream::kHeadWord:
         return Recur(m_nH3cCount, 6, kStreamH3c);
-    case kDaliHead:
+    case CDaliStream::kHeadWord:
         return Recur(m_nDaliCount, 6, kStreamDali);
     case FourCC("LVFF"):
     case FourCC("lvf "):
@@ -332,8 +358,8 @@ int CFormatProbes::Count(uint32_t window)
         return Recur(m_nStarCount, 3, kStreamStar);
     case FourCC("FGGF"):
         return Recur(m_nStarCount, 2, kStreamStar);
-    case kDvrHead:
-    case kDvrOtherHead:
+    case CDvrStream::kHeadWords[0]:
+    case CDvrStream::kHeadWords[1]:
         return Recur(m_nDvrCount, 5, kStreamDvr);
     default:
         return HasPrefix(window, FourCC("JVS?")) ? Recur(m_nJvsCount, 6, kStreamZwsj) : kStreamUnknown;
@@ -352,11 +378,11 @@ int CFormatProbes::Confirm(CCandidate& candidate)
     if (const int type = candidate.Offset() == 0 ? FileMagicType(window) : kStreamUnknown)
         return type;
 
-    if (IsPsUnit(window))
+    if (IsPSUnitCode(window))
         return ConfirmStartCode(candidate);
-    if (window == kStarExHead) {
-        const uint32_t kind = candidate.LE32(4).value_or(0);
-        return kind == 1 || kind == 3 ? Recur(m_nStarExCount, 3, kStreamStarEx) : kStreamUnknown;
+    if (window == CStarStreamEx::kHeadWord) {
+        const uint32_t kind = candidate.LE32(CStarStreamEx::kKindPos).value_or(0);
+        return CStarStreamEx::IsHeadKind(kind) ? Recur(m_nStarExCount, 3, kStreamStarEx) : kStreamUnknown;
     }
     constexpr uint32_t kAdtsSyncMask = 0xFFF60000; // The sync word and layer 0.
     constexpr uint32_t kAdtsSync = 0xFFF00000;
@@ -381,7 +407,7 @@ int CFormatProbes::ConfirmProgramStream(CCandidate& candidate)
 {
     for (int64_t pos = 0;;) {
         const auto end = PsUnitEnd(candidate, pos);
-        if (!end || !IsPsUnit(candidate.BE32(*end).value_or(0)))
+        if (!end || !IsPSUnitCode(candidate.BE32(*end).value_or(0)))
             return kStreamUnknown;
         const int64_t link = candidate.Offset() + pos;
         if (m_firstPsLink.value_or(link) != link)
@@ -395,10 +421,9 @@ int CFormatProbes::ConfirmProgramStream(CCandidate& candidate)
 /// Follows one run of frames. Containers carry such runs too, so only one that opens the stream decides at once.
 int CFormatProbes::ConfirmAdts(CCandidate& candidate)
 {
-    constexpr int kHeaderSize = 7;
-    const uint8_t* header = candidate.Offset() >= m_adtsRunEnd ? candidate.At(0, kHeaderSize) : nullptr;
-    const int frameLength = header ? static_cast<int>(LoadBE24(header + 3) >> 5 & 0x1FFF) : 0;
-    if (frameLength <= kHeaderSize)
+    const uint8_t* header = candidate.Offset() >= m_adtsRunEnd ? candidate.At(0, kAdtsHeaderSize) : nullptr;
+    const uint32_t frameLength = header ? ReadAdtsFrameLength({header, kAdtsHeaderSize}) : 0;
+    if (frameLength <= kAdtsHeaderSize)
         return kStreamUnknown;
 
     if (candidate.Offset() != m_adtsRunEnd) {

@@ -1,6 +1,10 @@
 #include "Driver/StartCodeStatistics.h"
 
-#include "Records/Codes.h"
+#include "ESParse/H264ESParser.h"
+#include "ESParse/H265ESParser.h"
+#include "ESParse/MPEG2ESParser.h"
+#include "ESParse/MPEG4ESParser.h"
+#include "ESParse/SvacESParser.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -12,30 +16,13 @@ struct CodeRange {
 };
 
 // ISO/IEC 14496-2 table 6-3.
-constexpr CodeRange kMpeg4VideoObject{0x00, 0x1F};
-constexpr CodeRange kMpeg4VideoObjectLayer{0x20, 0x2F};
-constexpr CodeRange kMpeg4Headers{0xB0, 0xB6};
+constexpr CodeRange kMpeg4VideoObject{MPEG4::kFirstVideoObject, MPEG4::kFirstVol - 1};
+constexpr CodeRange kMpeg4VideoObjectLayer{MPEG4::kFirstVol, MPEG4::kLastVol};
+constexpr CodeRange kMpeg4Headers{MPEG4::kVisualObjectSequence, MPEG4::kVop};
 constexpr CodeRange kMpeg4Reserved{0xB7, 0xB8};
 constexpr CodeRange kMpeg4OtherObjects{0xBA, 0xC3};
-constexpr int kMpeg4VisualObject = 0xB5;
-constexpr int kMpeg4Plane = 0xB6;
 
-// ISO/IEC 13818-2 table 6-1.
-constexpr int kMpeg2Picture = 0x00;
-constexpr CodeRange kMpeg2Slice{0x01, 0xAF};
-constexpr int kMpeg2SequenceHeader = 0xB3;
-constexpr int kMpeg2Extension = 0xB5;
-constexpr int kMpeg2Group = 0xB8;
-
-// Unit types.
-constexpr int kSequenceParameterSet = 7;
-constexpr int kPictureParameterSet = 8;
-constexpr int kH264Slice = 1;
-constexpr int kH264IdrSlice = 5;
-constexpr CodeRange kSvacSlice{1, 4};
-constexpr CodeRange kH265Slice{0, 9};
-constexpr CodeRange kH265RandomAccessSlice{16, 21};
-constexpr CodeRange kH265ParameterSet{32, 34};
+constexpr CodeRange kMpeg2Slice{MPEG2::kFirstSlice, MPEG2::kLastSlice};
 
 constexpr int kEnoughUnits = 6;
 constexpr int kEnoughMpeg4Codes = 5;
@@ -53,11 +40,9 @@ void CStartCodeStatistics::AddStartCode(uint8_t code)
     m_mpeg4.Add(code);
     m_mpeg2.Add(code);
 
-    const int h264Type = code & 0x1F;
-    m_h264.Add(h264Type, h264Type == kH264Slice || h264Type == kH264IdrSlice);
-    m_h265.Add(code >> 1 & 0x3F);
-    const int svacType = code >> 2 & 0x0F;
-    m_svac.Add(svacType, kSvacSlice.Has(svacType));
+    m_h264.Add(H264::NalType(code), H264::IsSlice(H264::NalType(code)));
+    m_h265.Add(H265::NalType(code));
+    m_svac.Add(Svac::NalType(code), Svac::IsSlice(Svac::NalType(code)));
 }
 
 int CStartCodeStatistics::Classify()
@@ -83,9 +68,9 @@ int CStartCodeStatistics::Classify()
 
 void CStartCodeStatistics::Mpeg4Tally::Add(uint8_t code)
 {
-    if (code == kMpeg4Plane)
+    if (code == MPEG4::kVop)
         ++planes;
-    else if (code == kMpeg4VisualObject)
+    else if (code == MPEG4::kVisualObject)
         ++visualObjects;
     else if (kMpeg4VideoObject.Has(code))
         ++objects;
@@ -106,11 +91,11 @@ bool CStartCodeStatistics::Mpeg4Tally::Holds() const
 
 void CStartCodeStatistics::Mpeg2Tally::Add(uint8_t code)
 {
-    if (previous == kMpeg2SequenceHeader && (code == kMpeg2Extension || code == kMpeg2Group)) {
+    if (previous == MPEG2::kSequenceHeader && (code == MPEG2::kExtension || code == MPEG2::kGroupOfPictures)) {
         ++sequences;
-    } else if (code == kMpeg2Picture) {
+    } else if (code == MPEG2::kPicture) {
         ++pictures;
-    } else if (code == kMpeg4Plane) {
+    } else if (code == MPEG4::kVop) {
         ++planes;
     } else if (kMpeg2Slice.Has(code)) {
         const bool inOrder = kMpeg2Slice.Has(previous) ? code >= previous : code == kMpeg2Slice.first;
@@ -128,7 +113,8 @@ bool CStartCodeStatistics::Mpeg2Tally::Holds() const
 
 void CStartCodeStatistics::ParameterPairTally::Add(int type, bool isSlice)
 {
-    const bool endsPair = type == kPictureParameterSet && previousType == kSequenceParameterSet;
+    // SVAC numbers its parameter sets as H.264 does.
+    const bool endsPair = type == H264::kNalPps && previousType == H264::kNalSps;
     pairSeen |= endsPair;
     if (endsPair || isSlice)
         ++units;
@@ -142,9 +128,9 @@ bool CStartCodeStatistics::ParameterPairTally::Holds() const
 
 void CStartCodeStatistics::H265Tally::Add(int type)
 {
-    if (kH265ParameterSet.Has(type))
-        parameterSets |= 1U << (type - kH265ParameterSet.first);
-    else if (kH265Slice.Has(type) || kH265RandomAccessSlice.Has(type))
+    if (H265::IsParameterSet(type))
+        parameterSets |= 1U << (type - H265::kNalVps);
+    else if (H265::IsVclNal(type))
         ++slices;
 }
 

@@ -8,6 +8,14 @@ namespace Tovra::Vexil {
 
 /// The length of 00 00 01.
 constexpr size_t kStartCodeSize = 3;
+/// 00 00 00 01, as LoadBE32 reads it.
+constexpr uint32_t kLongStartCode = 1;
+
+/// 00 00 01 and the byte behind it, as LoadBE32 reads them.
+constexpr uint32_t StartCodeWord(uint8_t code)
+{
+    return 0x100U | code;
+}
 
 /// The index of the first 00 00 01 at or after `from`, or `bytes.size()` when there is none.
 size_t FindStartCode(ByteSpan bytes, size_t from = 0);

@@ -1,6 +1,7 @@
 #include "FileAnalzyer/AudioFile.h"
 
 #include "AVTool/Adts.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::optional<CAudioFile::FoundFrame> CAudioFile::FindFrame(CFileWindow& window,
         if (bytes.empty())
             break;
         if (bytes.front() != kFirstSyncByte) {
-            offset += std::ranges::find(bytes, kFirstSyncByte) - bytes.begin();
+            offset += static_cast<int64_t>(FindByte(bytes, kFirstSyncByte));
             continue;
         }
         const std::optional<FrameHead> head = ReadFrameHead(bytes);
@@ -62,7 +63,7 @@ int CAudioFile::ParseFrames(CFileWindow& window, int64_t start, IIndexCallBack& 
             return kErrFileRead;
 
         ++m_frameCount;
-        m_durationMs += head.samples * 1000 / head.sampleRate;
+        m_durationMs += head.samples * kMsPerSecond / head.sampleRate;
         const FrameInfo frame = DescribeFrame(head, bytes);
         IndexInfo index{};
         index.bodyoffset = index.fileoffset = found->offset;

@@ -3,7 +3,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kMsPerSecond = 1000;
 constexpr int64_t kProgressStep = 1024 * 1024;
 
 } // namespace

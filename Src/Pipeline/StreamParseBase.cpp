@@ -2,7 +2,7 @@
 
 #include "Pipeline/InnerStream.h"
 #include "Tools/ByteOrder.h"
-#include "Tools/Log.h"
+#include "Tools/ByteSearch.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -23,17 +23,15 @@ CStreamParseBase::CStreamParseBase(std::initializer_list<uint8_t> leadBytes)
 inline size_t CStreamParseBase::FindLeadByte(ByteSpan piece, size_t from) const
 {
     const uint8_t* bytes = piece.data();
-    if (m_onlyLeadByte && bytes[from] != *m_onlyLeadByte) {
-        const void* found = std::memchr(bytes + from, *m_onlyLeadByte, piece.size() - from);
-        return found ? static_cast<const uint8_t*>(found) - bytes : piece.size();
-    }
+    if (m_onlyLeadByte && bytes[from] != *m_onlyLeadByte)
+        return FindByte(piece, *m_onlyLeadByte, from);
     while (from < piece.size() && !m_isLeadByte[bytes[from]])
         ++from;
     return from;
 }
 
 template <class Test>
-std::optional<int> CStreamParseBase::FindWord(CLogicData& view, int from, Test test) const
+std::optional<int> CStreamParseBase::FindHeadWord(CLogicData& view, int from, Test test) const
 {
     return view.Find(from, kHeadWordSize, [&](ByteSpan piece) {
         for (size_t i = FindLeadByte(piece, 0); i + kHeadWordSize <= piece.size(); i = FindLeadByte(piece, i + 1)) {
@@ -66,15 +64,15 @@ void CStreamParseBase::OnClear()
 int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
 {
     m_pCallBack = &sink;
-    m_nError = kOk;
+    m_deferredError = {};
     int pos = 0;
     std::optional<int> unfinished;
-    while (const auto head = FindWord(view, pos, [this](uint32_t window) { return IsFrameHead(window); })) {
+    while (const auto head = FindHeadWord(view, pos, [this](uint32_t window) { return IsFrameHead(window); })) {
         if (const auto end = TakeFrame(view, *head)) {
             pos = *end;
             unfinished.reset();
         } else if (view.GetSize() - *head > kMaxWaitingBytes) {
-            VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+            VX_LOG_ENDLESS_FRAME();
             pos = PassOver(*head);
         } else {
             unfinished = unfinished.value_or(*head);
@@ -85,7 +83,7 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
     }
     OnParseEnd();
     const int consumed = view.Consume(unfinished.value_or(std::max(pos, view.GetSize() - kHeadWordSize)));
-    return m_nError != kOk ? m_nError : consumed;
+    return m_deferredError.Take(consumed);
 }
 
 /// Delivers the frame at `pos` and returns its end, or nothing when it needs more input.
@@ -142,8 +140,8 @@ bool CStreamParseBase::SearchNextFrameHead(CLogicData& view, int frameStart, Fra
 
 std::optional<int> CStreamParseBase::FindNextHead(CLogicData& view, int frameStart, int skip)
 {
-    const auto next = FindWord(view, frameStart + std::max(skip, m_nSearched),
-                               [this](uint32_t window) { return IsNextFrameHead(window); });
+    const auto next = FindHeadWord(view, frameStart + std::max(skip, m_nSearched),
+                                   [this](uint32_t window) { return IsNextFrameHead(window); });
     m_nSearched = next.value_or(view.GetSize() - kHeadWordSize + 1) - frameStart;
     return next;
 }

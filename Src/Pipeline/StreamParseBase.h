@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pipeline/FrameLoss.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 #include <array>
@@ -44,7 +45,7 @@ protected:
 
     bool IsFlushing() const { return m_bFlushing; }
     /// Makes `error`, unless it is kOk, the result of the running call. The scan goes on.
-    void ReportError(int error) { m_nError = error != kOk ? error : m_nError; }
+    void ReportError(int error) { m_deferredError.Note(error); }
     /// The first word that IsNextFrameHead accepts at least `skip` bytes into the frame at `frameStart`. While that
     /// frame waits, each call goes on where the one before stopped.
     std::optional<int> FindNextHead(CLogicData& view, int frameStart, int skip);
@@ -62,12 +63,12 @@ private:
     int PassOver(int pos);
     size_t FindLeadByte(ByteSpan piece, size_t from) const;
     template <class Test>
-    std::optional<int> FindWord(CLogicData& view, int from, Test test) const;
+    std::optional<int> FindHeadWord(CLogicData& view, int from, Test test) const;
 
     std::array<bool, 256> m_isLeadByte{};
     std::optional<uint8_t> m_onlyLeadByte;
     bool m_bFlushing = false;
-    int m_nError = kOk;
+    CDeferredError m_deferredError;
     std::optional<Records> m_awaitingEnd; ///< Built, but its length is not settled yet.
     int m_nSearched = 0;                  ///< Bytes of the waiting frame in which no head begins.
 };

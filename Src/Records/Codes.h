@@ -190,6 +190,10 @@ constexpr int kDeinterlaceUnknown = 2;
 
 /// The frame rate assumed when neither container nor codec gives one.
 constexpr int kDefaultFrameRate = 25;
+/// The sample rate of G.711 and the other telephone codecs.
+constexpr int kNarrowbandRate = 8000;
+
+constexpr int kMsPerSecond = 1000;
 
 /// The most that one frame, finished or not, may hold.
 constexpr int kMaxFrameSize = 20 * 1024 * 1024;

@@ -137,6 +137,11 @@ constexpr bool IsH264(int encodeType)
     return encodeType == kEncodeH264 || encodeType == kEncodeH264Dvr || encodeType == kEncodeH264Alt;
 }
 
+constexpr bool IsG711(int encodeType)
+{
+    return encodeType == kEncodeG711A || encodeType == kEncodeG711U;
+}
+
 constexpr bool IsIFrameSubtype(int subtype)
 {
     return subtype == kSubtypeI || subtype == kSubtypeIVariant1 || subtype == kSubtypeIVariant2;

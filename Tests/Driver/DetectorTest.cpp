@@ -18,11 +18,6 @@ ByteWriter Junk()
     return ByteWriter().Fill(9, '.');
 }
 
-Bytes Repeat(const Bytes& unit, size_t times)
-{
-    return Concat(std::vector(times, unit));
-}
-
 Bytes MediaHeader(int container, int codec)
 {
     return Junk().Text("IMKH").LE32(0x101).LE16(container).LE16(codec).Fill(28, '.');

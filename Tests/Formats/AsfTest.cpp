@@ -29,8 +29,7 @@ Bodyset BodiesByIndex(const FileRoad& road)
 
 Bytes Patched(Bytes bytes, size_t pos, uint32_t value)
 {
-    std::ranges::copy(ByteWriter().LE32(value).Get(), &bytes[pos]);
-    return bytes;
+    return Overwritten(std::move(bytes), pos, ByteWriter().LE32(value));
 }
 
 TEST(Asf, MeasuresTheRateAndSumsUp)

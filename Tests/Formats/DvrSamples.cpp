@@ -5,11 +5,6 @@
 
 namespace Tovra::Vexil::Testing::Dvr {
 
-Bytes Text(std::string_view text)
-{
-    return ByteWriter().Text(text);
-}
-
 Bytes DvrPacket(const Bytes& body, uint32_t word)
 {
     return ByteWriter().BE32(word).LE32(body.size()).PadTo(16, kFiller).Append(body);

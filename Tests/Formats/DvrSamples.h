@@ -42,6 +42,4 @@ Bytes DongYangUnit(const Bytes& unit);
 Bytes DongYangUnits(const Bytes& picture);
 Bytes XgztPacket(const Bytes& body, uint32_t kind = 0, uint32_t trailer = 0xFFFFFFFF);
 
-Bytes Text(std::string_view text);
-
 } // namespace Tovra::Vexil::Testing::Dvr

@@ -41,12 +41,6 @@ const Layout kLayouts[] = {
      kDaliTicks * 10},
 };
 
-Bytes Overwritten(Bytes bytes, size_t pos, const Bytes& field)
-{
-    std::ranges::copy(field, &bytes[pos]);
-    return bytes;
-}
-
 Bytes WithLength(const Layout& layout, const Bytes& body, uint32_t length)
 {
     const Bytes field = layout.streamType == VX_STREAM_DALI ? ByteWriter().BE32(length) : ByteWriter().LE32(length);

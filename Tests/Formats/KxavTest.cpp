@@ -30,11 +30,6 @@ void BothKeys(VX_HANDLE handle)
     SetKey(handle, VX_ENCRYPT_AES256, KeyRecord(1));
 }
 
-Bytes Text(std::string_view text)
-{
-    return ByteWriter().Text(text);
-}
-
 TEST(Kxav, EveryPictureDescriptorReachesItsFields)
 {
     const Frame f =

@@ -12,12 +12,6 @@ Bytes Unit(int nalHeader, int firstByte, size_t size)
     return ByteWriter().BE32(1).U8(nalHeader).U8(firstByte).PadTo(size, 0x77);
 }
 
-Bytes Overwritten(Bytes bytes, size_t pos, const Bytes& with)
-{
-    std::ranges::copy(with, &bytes[pos]);
-    return bytes;
-}
-
 Bytes Extracted(const CByteBuffer& buffer)
 {
     return ByteWriter().Append(buffer.Bytes());

@@ -6,11 +6,6 @@
 namespace Tovra::Vexil::Testing::Ps {
 namespace {
 
-Bytes Copy(ByteSpan bytes)
-{
-    return {bytes.begin(), bytes.end()};
-}
-
 Bytes WithLength(Bytes pes, uint8_t length)
 {
     pes[5] = length;

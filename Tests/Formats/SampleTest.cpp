@@ -1,4 +1,4 @@
-// What every format promises, checked for every row of the sample table.
+// What holds for every format, checked for every row of the sample table.
 
 #include "Support/Samples.h"
 

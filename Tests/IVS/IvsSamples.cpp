@@ -14,14 +14,6 @@ Bytes Counting(size_t count, int first)
     return bytes;
 }
 
-Bytes Repeat(const Bytes& part, int count)
-{
-    ByteWriter bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.Append(part);
-    return bytes;
-}
-
 Bytes TrackBlock(int version, int objectCount, const Bytes& content)
 {
     return ByteWriter().LE16(version).U8(objectCount).U8(0xB3).Append(content);

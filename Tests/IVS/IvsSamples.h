@@ -21,7 +21,6 @@ std::vector<Sample> Samples();
 
 /// `count` bytes that rise from `first` and are never 0.
 Bytes Counting(size_t count, int first = 1);
-Bytes Repeat(const Bytes& part, int count);
 
 Bytes TrackBlock(int version, int objectCount, const Bytes& content);
 /// Holds ten points at most, whatever it declares.

@@ -91,12 +91,6 @@ Bytes Cut(const Bytes& bytes, size_t size)
     return Slice(bytes, 0, size);
 }
 
-Bytes With(Bytes bytes, size_t offset, const Bytes& patch)
-{
-    std::copy(patch.begin(), patch.end(), &bytes.at(offset));
-    return bytes;
-}
-
 Bytes Lone(const Bytes& object)
 {
     return CommonSegment(1, Group(9, 1, object));
@@ -239,7 +233,7 @@ TEST(Ivs, AttributesLandAtTheirOffsets)
         {Attribute(0x8C, 176, {{3, 4}, {4, 4}, {5, 4}, {6, 8}}), {{3, 4, 1740}, {13, 160, 1744}}},
         {Attribute(0x8E, 32, {{3, 28}}), {{2, 30, 1996}}},
         {Attribute(0x90, 8), {{4, 4, 2028}}},
-        // Counts that promise more than the attribute or the record holds.
+        // Counts that claim more than the attribute or the record holds.
         {Attribute(0x82, 12, {{3, 9}}), {{2, 2, 204}}},
         {Attribute(0x84, 252, {{2, 255}, {3, 31}}), {{2, 3, 524}, {8, 244, 784}}},
         {Attribute(0x84, 252, {{2, 0}, {3, 31}}), {{2, 3, 524}, {8, 244, 528}}},
@@ -371,8 +365,11 @@ TEST(Ivs, SegmentWalk)
               {"no objects", A1Segment(0, 60), 0, {{161, 0}}},
               {"count only", Segment(0xA1, {0}), 0, {{161, 0}}},
               {"count without a size", Segment(0xA1, {1}), 18},
-              {"length 0 ends the walk", Concat({With(A1Segment(0, 24), 2, ByteWriter().LE16(0)), a1}), 0, {{161, 0}}},
-              {"length 1 too large", With(Concat({a1, a1}), 2, ByteWriter().LE16(33)), 18},
+              {"length 0 ends the walk",
+               Concat({Overwritten(A1Segment(0, 24), 2, ByteWriter().LE16(0)), a1}),
+               0,
+               {{161, 0}}},
+              {"length 1 too large", Overwritten(Concat({a1, a1}), 2, ByteWriter().LE16(33)), 18},
               {"info size 0", A1Segment(1, 0), 18},
               {"unknown info size", Concat({A1Segment(2, 32), a1}), 0, {{161, 24}}},
               {"head only", Concat({CommonSegment(0, {}), a1}), 6, {{64, 0}}},
@@ -383,7 +380,9 @@ TEST(Ivs, SegmentWalk)
 
 TEST(Ivs, MalformedObjectsCostTheirGroup)
 {
-    const auto undersized = [](int type, int size) { return Lone(With(Object(type, {}), 2, ByteWriter().LE16(size))); };
+    const auto undersized = [](int type, int size) {
+        return Lone(Overwritten(Object(type, {}), 2, ByteWriter().LE16(size)));
+    };
     Check(2, {
                  {"missing object", CommonSegment(1, Group(1, 2, Object(1, {}))), 9},
                  {"bare vehicle", Lone(Object(2, {})), 0, {{64, 2048}}},
@@ -418,7 +417,7 @@ TEST(Ivs, TrafficLimits)
     const Bytes plan = Plan(1, 2, Counting(8));
     const Bytes good = traffic(plan);
     const auto thenLength = [&](uint32_t length) {
-        return Concat({good, With(good, 4, ByteWriter().LE32(length)), good});
+        return Concat({good, Overwritten(good, 4, ByteWriter().LE32(length)), good});
     };
     Check(21,
           {
@@ -434,7 +433,7 @@ TEST(Ivs, TrafficLimits)
               {"33 regions", traffic(Plan(1, 2, Counting(33 * 8))), 18},
               {"short body", traffic(Counting(4)), 18},
               {"bare plan head", traffic(Plan(1, 2, {})), 18},
-              {"plan length 0", traffic(With(plan, 6, ByteWriter().LE16(0))), 18},
+              {"plan length 0", traffic(Overwritten(plan, 6, ByteWriter().LE16(0))), 18},
               {"plan past its segment", Concat({traffic(Cut(plan, 15)), good}), 18},
               {"short region", Concat({good, traffic(Plan(1, 2, Counting(4)))}), 6},
           });
@@ -474,8 +473,8 @@ TEST(Ivs, NoTruncationOrDamagedByteLeadsOutsideTheBlock)
         SCOPED_TRACE(sample.name);
         ASSERT_EQ(Parse(sample.parseType, sample.block).code, VX_OK);
         for (size_t at = 0; at < sample.block.size(); ++at) {
-            for (const Bytes& block : {Cut(sample.block, at), With(sample.block, at, {0}), With(sample.block, at, {4}),
-                                       With(sample.block, at, {0xFF})}) {
+            for (const Bytes& block : {Cut(sample.block, at), Overwritten(sample.block, at, {0}),
+                                       Overwritten(sample.block, at, {4}), Overwritten(sample.block, at, {0xFF})}) {
                 const Outcome outcome = Parse(sample.parseType, block);
                 const bool allOrNothing = sample.parseType != VX_IVS_PARSE_SEGMENTS;
                 EXPECT_FALSE(allOrNothing && outcome.code != VX_OK && !outcome.deliveries.empty()) << at;

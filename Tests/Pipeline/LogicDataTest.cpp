@@ -8,11 +8,6 @@
 namespace Tovra::Vexil::Testing {
 namespace {
 
-Bytes Copy(ByteSpan bytes)
-{
-    return {bytes.begin(), bytes.end()};
-}
-
 TEST(LogicData, BehavesAsOneRunOfBytesWhosePointersLastTheCall)
 {
     const Bytes stream = RandomBytes(3'000'000);

@@ -47,12 +47,33 @@ ByteWriter& ByteWriter::BE(uint64_t value, int size)
     return *this;
 }
 
+Bytes Text(std::string_view text)
+{
+    return ByteWriter().Text(text);
+}
+
+Bytes Copy(std::span<const uint8_t> bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
 Bytes Concat(const std::vector<Bytes>& parts)
 {
     ByteWriter all;
     for (const Bytes& part : parts)
         all.Append(part);
     return all;
+}
+
+Bytes Repeat(const Bytes& part, size_t count)
+{
+    return Concat(std::vector(count, part));
+}
+
+Bytes Overwritten(Bytes bytes, size_t pos, const Bytes& patch)
+{
+    std::ranges::copy(patch, &bytes.at(pos));
+    return bytes;
 }
 
 Bytes Slice(const Bytes& bytes, size_t from, size_t length)

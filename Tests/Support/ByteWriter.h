@@ -39,7 +39,11 @@ private:
     Bytes m_bytes;
 };
 
+Bytes Text(std::string_view text);
+Bytes Copy(std::span<const uint8_t> bytes);
 Bytes Concat(const std::vector<Bytes>& parts);
+Bytes Repeat(const Bytes& part, size_t count);
+Bytes Overwritten(Bytes bytes, size_t pos, const Bytes& patch);
 Bytes Slice(const Bytes& bytes, size_t from, size_t length = SIZE_MAX);
 /// The same bytes for the same seed.
 Bytes RandomBytes(size_t count, unsigned seed = 1);

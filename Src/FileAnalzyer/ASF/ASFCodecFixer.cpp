@@ -1,14 +1,13 @@
 #include "FileAnalzyer/ASF/ASFCodecFixer.h"
 
 #include "ESParse/H264ESParser.h"
+#include "ESParse/MPEG4ESParser.h"
 #include "ESParse/StartCode.h"
 #include "StreamAnalzyer/Company/N264.h"
+#include "Tools/ByteSearch.h"
 
 namespace Tovra::Vexil {
 namespace {
-
-constexpr uint32_t kVisualObjectSequenceCode = 0x000001B0;
-constexpr uint32_t kVideoObjectCode = 0x00000100;
 
 constexpr size_t kSmallKeyFrameLimit = 100;
 /// A non-IDR slice of nal_ref_idc 3.
@@ -16,8 +15,8 @@ constexpr uint8_t kReferenceSliceHeader = 0x61;
 
 bool StartsWithMpeg4Header(ByteSpan object)
 {
-    const uint32_t code = object.size() >= sizeof code ? LoadBE32(object.data()) : 0;
-    return code == kVisualObjectSequenceCode || code == kVideoObjectCode;
+    const uint32_t word = FirstWord(object);
+    return word == StartCodeWord(MPEG4::kVisualObjectSequence) || word == StartCodeWord(MPEG4::kFirstVideoObject);
 }
 
 /// A small picture whose units have lengths in place of start codes shows no slice either, nor does a scrap of one.

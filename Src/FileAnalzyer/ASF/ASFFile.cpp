@@ -1,13 +1,11 @@
 #include "FileAnalzyer/ASF/ASFFile.h"
 
 #include "ESParse/CodecProbe.h"
-#include "Tools/Log.h"
+#include "Pipeline/FrameLoss.h"
 #include "Tools/Utility.h"
 
 namespace Tovra::Vexil {
 namespace {
-
-constexpr double kMsPerSecond = 1000;
 
 int HeaderResult(CASFHeaderObject::Outcome outcome)
 {
@@ -22,15 +20,6 @@ int HeaderResult(CASFHeaderObject::Outcome outcome)
     default:
         return kOk;
     }
-}
-
-/// What the bytes of an "HKH4" frame are.
-int ProbeInnerStream(ByteSpan bytes)
-{
-    const uint32_t word = bytes.size() >= sizeof word ? LoadBE32(bytes.data()) : 0;
-    if (word == kPackStartCode)
-        return kStreamHikPS;
-    return word == CHikPrivateStream::kGroupWord ? kStreamHikPrivate : kStreamUnknown;
 }
 
 /// Receives the one frame that a piece of a program stream holds.
@@ -89,7 +78,7 @@ int CASFFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
     m_fileInfo.framecount = m_fileInfo.videocount + m_fileInfo.audiocount;
     m_fileInfo.fileduration = m_frameRate > 0 ? m_fileInfo.videocount / *m_frameRate : 0;
     sink.OnFileInfo(m_fileInfo);
-    return result != kOk ? result : m_result;
+    return result != kOk ? result : NotedResult();
 }
 
 bool CASFFile::OnPacket(int64_t fileOffset)
@@ -129,10 +118,10 @@ void CASFFile::AppendPayload(MediaObject& object, const ASF_PAYLOAD_INFO& payloa
         return;
 
     if (object.bytes.GetLength() + payload.data.size() > kMaxFrameSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         object.lost = true;
     } else if (const int result = object.bytes.Append(payload.data); result != kOk) {
-        m_result = result;
+        NoteResult(result);
         object.lost = true;
     } else {
         object.extents.push_back({payload.fileOffset, static_cast<uint32_t>(payload.data.size())});
@@ -142,15 +131,13 @@ void CASFFile::AppendPayload(MediaObject& object, const ASF_PAYLOAD_INFO& payloa
 void CASFFile::UpdateFrameRate(uint32_t nextPresentationTime)
 {
     if (const uint32_t interval = nextPresentationTime - m_video.first->presentationTime)
-        m_frameRate = RoundHalfUp(kMsPerSecond / interval);
+        m_frameRate = RoundHalfUp(double{kMsPerSecond} / interval);
 }
 
 void CASFFile::Emit(MediaObject& object)
 {
-    if (object.first && !object.lost) {
-        if (const int result = EmitFrame(object); result != kOk)
-            m_result = result;
-    }
+    if (object.first && !object.lost)
+        NoteResult(EmitFrame(object));
     object.first.reset();
     object.extents.clear();
     object.bytes.Reset();
@@ -242,7 +229,7 @@ int CASFFile::FindRate(const FrameInfo& frame)
 int CASFFile::ParseInnerFrame(FrameInfo& frame, Recipe& recipe, std::optional<FrameInfo>& demuxed)
 {
     if (m_nInnerStreamType == kStreamUnknown)
-        m_nInnerStreamType = ProbeInnerStream(frame.Data());
+        m_nInnerStreamType = ProbeHikFrame(frame.Data());
 
     if (m_nInnerStreamType == kStreamHikPrivate && m_hikPrivateStream.ParseFrameInfo(frame) == kOk)
         recipe.bodyOffset = frame.framedatalen - frame.framebodylen;

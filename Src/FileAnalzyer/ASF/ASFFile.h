@@ -74,7 +74,6 @@ private:
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nFileLength = 0;
     bool m_bDeliver = true; ///< Until the sink asks for frames without their bytes.
-    int m_result = kOk;
     MediaObject m_video{kFrameVideo};
     MediaObject m_audio{kFrameAudio};
     MediaObject m_other{kFrameUnknown};

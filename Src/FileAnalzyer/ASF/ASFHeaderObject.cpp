@@ -7,7 +7,6 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr Guid kHeaderObject = MakeGuid(0x75B22630, 0x668E, 0x11CF, 0xA6D9'00AA0062CE6C);
-constexpr Guid kFileProperties = MakeGuid(0x8CABDCA1, 0xA947, 0x11CF, 0x8EE4'00C00C205365);
 constexpr Guid kStreamProperties = MakeGuid(0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE6'00C00C205365);
 constexpr Guid kVideoMedia = MakeGuid(0xBC19EFC0, 0x5B4D, 0x11CF, 0xA8FD'00805F5C442B);
 constexpr Guid kAudioMedia = MakeGuid(0xF8699E40, 0x5B4D, 0x11CF, 0xA8FD'00805F5C442B);
@@ -91,7 +90,7 @@ bool CASFHeaderObject::Parse(CByteReader children)
                 return false;
             continue;
         }
-        if (StartsWithGuid(object, kFileProperties)) {
+        if (StartsWithGuid(object, kAsfFileProperties)) {
             if (object.size() < kFilePropertiesSize)
                 return false;
             m_minPacketSize = LoadLE32(&object[kMinPacketSizeOffset]);

@@ -30,4 +30,8 @@ inline bool StartsWithGuid(ByteSpan bytes, const Guid& guid)
 /// The size of an object follows its GUID, and counts from the object's first byte.
 constexpr size_t kObjectSizeOffset = sizeof(Guid);
 
+// The objects by which the two formats are recognised.
+constexpr Guid kAsfFileProperties = MakeGuid(0x8CABDCA1, 0xA947, 0x11CF, 0x8EE4'00C00C205365);
+constexpr Guid kIfvFileObject = MakeGuid(0xABD3D211, 0xA9BA, 0x11CF, 0x8EE6'00C00C205365);
+
 } // namespace Tovra::Vexil

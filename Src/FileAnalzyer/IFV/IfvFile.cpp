@@ -7,7 +7,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr Guid kFileObject = MakeGuid(0xABD3D211, 0xA9BA, 0x11CF, 0x8EE6'00C00C205365);
 constexpr size_t kFileObjectSize = 68;
 constexpr size_t kDataEndOffset = 60;
 
@@ -78,7 +77,7 @@ int CIfvFile::ParseHeaderObjects()
     std::array<uint8_t, kVideoObjectSize> video;
     std::array<uint8_t, kAudioObjectSize> audio;
     std::array<uint8_t, kExtraObjectSize> extra;
-    if (!readObject(kFileObject, file) || !readObject(kVideoObject, video) || !readObject(kAudioObject, audio) ||
+    if (!readObject(kIfvFileObject, file) || !readObject(kVideoObject, video) || !readObject(kAudioObject, audio) ||
         !readObject(kExtraObject, extra))
         return kErrBadFormat;
 
@@ -99,7 +98,7 @@ int CIfvFile::ParseIndexObjects()
         if (const int result = ParseIndexObject(); result != kOk)
             return result;
     }
-    return m_entryResult;
+    return NotedResult();
 }
 
 int CIfvFile::ParseIndexObject()
@@ -123,10 +122,8 @@ int CIfvFile::ParseIndexObject()
         const std::span entries(block.data(), std::min<size_t>(block.size(), usable * kEntrySize - done));
         if (const int result = ReadAt(start + static_cast<int64_t>(done), entries); result != kOk)
             return result;
-        for (size_t pos = 0; pos < entries.size(); pos += kEntrySize) {
-            if (const int result = AddIndexEntry(entries.subspan(pos, kEntrySize)); result != kOk)
-                m_entryResult = result;
-        }
+        for (size_t pos = 0; pos < entries.size(); pos += kEntrySize)
+            NoteResult(AddIndexEntry(entries.subspan(pos, kEntrySize)));
     }
     m_nPosition += size;
     if (count == 0 || count > inFile)

@@ -32,8 +32,7 @@ private:
     uint32_t m_timeDivisor = 0;
     int m_nVideoEncodeType = kEncodeUnknown;
     std::unique_ptr<CESParser> m_pESParser;
-    bool m_bDeliver = true;  ///< Until the sink asks for frames without their bytes.
-    int m_entryResult = kOk; ///< The failure of the last entry that was left out.
+    bool m_bDeliver = true; ///< Until the sink asks for frames without their bytes.
     FileInfo m_fileInfo{};
     CByteBuffer m_frameBytes;
 };

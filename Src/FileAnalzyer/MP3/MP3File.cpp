@@ -1,6 +1,7 @@
 #include "FileAnalzyer/MP3/MP3File.h"
 
 #include "AVTool/MpegAudio.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 #include <string_view>
@@ -12,11 +13,6 @@ constexpr std::string_view kId3v1Mark = "TAG";
 constexpr std::string_view kId3v2Mark = "ID3";
 constexpr size_t kId3v2HeaderSize = 10;
 constexpr size_t kId3v2SizeOffset = 6;
-
-std::string_view AsText(ByteSpan bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 /// With the header. The size field is synchsafe: seven bits in each byte.
 int64_t Id3TagSize(ByteSpan tag)

@@ -50,7 +50,7 @@ std::optional<Box> FindBox(uint32_t type, ByteSpan children)
 
 TimeInfo MediaTimes::DateAt(uint32_t ms) const
 {
-    return Mp4TimeToDate(creationTime + ms / 1000);
+    return Mp4TimeToDate(creationTime + ms / kMsPerSecond);
 }
 
 size_t ReadTimeFieldSize(CByteReader& reader)

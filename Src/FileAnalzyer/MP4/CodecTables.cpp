@@ -1,5 +1,6 @@
 #include "FileAnalzyer/MP4/CodecTables.h"
 
+#include "AVTool/SampleFormat.h"
 #include "Records/FrameInfo.h"
 #include "Tools/ByteOrder.h"
 
@@ -55,10 +56,8 @@ constexpr CodeRow kAudioObjectTypes[] = {
 int FindFormat(std::span<const FormatRow> table, uint32_t format)
 {
     for (const FormatRow& row : table) {
-        for (size_t i = 0; i < row.formats.size(); i += sizeof format + 1) {
-            if (LoadBE32(reinterpret_cast<const uint8_t*>(&row.formats[i])) == format)
-                return row.encodeType;
-        }
+        if (ListsFourcc(row.formats, format))
+            return row.encodeType;
     }
     return kEncodeUnknown;
 }

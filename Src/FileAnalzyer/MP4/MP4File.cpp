@@ -6,6 +6,7 @@
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "FileAnalzyer/MP4/CodecTables.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ constexpr uint32_t kTopLevelBoxes[] = {FourCC("ftyp"), FourCC("pdin"), FourCC("m
 
 /// How far into a key frame its own SPS is looked for.
 constexpr size_t kSpsSearchSize = 256;
-
-bool IsPrintable(ByteSpan text)
-{
-    return std::ranges::all_of(text, [](uint8_t letter) { return letter >= ' ' && letter <= '~'; });
-}
 
 bool HasH264CodecInfo(ByteSpan sample)
 {

@@ -152,7 +152,7 @@ FileIndexInfo CMoovBox::GetFrameByIndex(uint32_t n) const
     frame.rate = stored.rate;
     frame.width = stored.width;
     frame.height = stored.height;
-    frame.framesubtype = stored.framesubtype;
+    frame.framesubtype = stored.framesubtype; // NOLINT(bugprone-signed-char-misuse): kSubtypeUnknown is negative.
     frame.encodetype = stored.encodetype;
     frame.picstruct = stored.picstruct;
     frame.valid = stored.valid;

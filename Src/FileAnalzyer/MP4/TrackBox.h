@@ -26,7 +26,10 @@ public:
 
     bool HasFrame() const { return m_hasTables && m_framesTaken < m_frameCount && m_stsz->GetSampleCount() != 0; }
     /// The decode time of the next frame.
-    uint64_t GetCurTimeMs() const { return m_times.timescale != 0 ? m_decodeTime * 1000 / m_times.timescale : 0; }
+    uint64_t GetCurTimeMs() const
+    {
+        return m_times.timescale != 0 ? m_decodeTime * kMsPerSecond / m_times.timescale : 0;
+    }
     /// Describes the next frame, without its date and bytes, and moves on. Only while HasFrame.
     FileIndexInfo GetCurFrame();
 

@@ -1,6 +1,8 @@
 #include "StreamAnalzyer/AVIStream/AVIHeader.h"
 
+#include "AVTool/SampleFormat.h"
 #include "Tools/ByteReader.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 #include <algorithm>
@@ -65,10 +67,8 @@ int GetVideoEncodeType(uint32_t compression)
     if (compression == 0) // BI_RGB
         return kEncodeUncompressed;
     for (const VideoCodec& codec : kVideoCodecs) {
-        for (size_t pos = 0; pos < codec.names.size(); pos += kNameStride) {
-            if (LoadBE32(reinterpret_cast<const uint8_t*>(&codec.names[pos])) == compression)
-                return codec.encodeType;
-        }
+        if (ListsFourcc(codec.names, compression))
+            return codec.encodeType;
     }
     VX_LOG(kLogError, "Unknow compression name.\n");
     return kEncodeUnknown;
@@ -90,11 +90,10 @@ ByteSpan AtMost(ByteSpan bytes, uint64_t size)
 /// The body of the first chunk of that id, wherever it stands: writers disagree on the size of the one before it.
 std::optional<ByteSpan> FindChunk(ByteSpan bytes, uint32_t id)
 {
-    for (size_t pos = 0; pos + kChunkHeadSize <= bytes.size(); ++pos) {
-        if (LoadBE32(&bytes[pos]) == id)
-            return AtMost(bytes.subspan(pos + kChunkHeadSize), LoadLE32(&bytes[pos + kChunkSizeOffset]));
-    }
-    return std::nullopt;
+    const size_t pos = FindWord(bytes, id);
+    if (pos + kChunkHeadSize > bytes.size())
+        return std::nullopt;
+    return AtMost(bytes.subspan(pos + kChunkHeadSize), LoadLE32(&bytes[pos + kChunkSizeOffset]));
 }
 
 void ReadVideoStream(ByteSpan streamHeader, ByteSpan format, AVIHeader& header)

@@ -16,7 +16,6 @@ constexpr uint32_t kLegacyIndex = FourCC("idx1");
 
 /// A pad byte and the next id: what shows that the size of a chunk is right.
 constexpr int kLookAhead = 5;
-constexpr double kMsPerSecond = 1000;
 
 constexpr bool IsDigitAt(uint32_t id, int index)
 {
@@ -198,7 +197,7 @@ void CAVIStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/
 void CAVIStream::DescribeVideo(FrameInfo& frame)
 {
     const uint32_t timestamp = ToTimestamp(m_videoTimeMs);
-    m_videoTimeMs += kMsPerSecond / (m_header.frameRate != 0 ? m_header.frameRate : kDefaultFrameRate);
+    m_videoTimeMs += double{kMsPerSecond} / (m_header.frameRate != 0 ? m_header.frameRate : kDefaultFrameRate);
     // An empty chunk keeps the place of a picture that the recorder dropped.
     if (frame.framebodylen == 0)
         return;
@@ -255,12 +254,10 @@ int CAVIStream::DescribeAudio(FrameInfo& frame)
 double CAVIStream::AudioDuration(const FrameInfo& frame) const
 {
     const WaveFormat& format = m_header.audioFormat;
-    if (const double duration = GetAudioFrameDuration(frame); duration > 0) {
-        const bool countedInFrames = frame.encodetype == kEncodeAAC || frame.encodetype == kEncodeMP2;
-        return countedInFrames ? duration : duration / std::max<int>(format.nChannels, 1);
-    }
+    if (const double duration = GetPlayingTimeMs(frame); duration > 0)
+        return duration;
     // With one frame of a variable bit rate in each chunk, nBlockAlign holds the samples per frame.
-    return format.nSamplesPerSec != 0 ? format.nBlockAlign * kMsPerSecond / format.nSamplesPerSec : 0;
+    return format.nSamplesPerSec != 0 ? format.nBlockAlign * double{kMsPerSecond} / format.nSamplesPerSec : 0;
 }
 
 } // namespace Tovra::Vexil

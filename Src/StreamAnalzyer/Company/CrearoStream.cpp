@@ -4,15 +4,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kHeadWord = FourCC("####");
-constexpr uint32_t kTailWord = FourCC("@@@@");
-constexpr int kLengthPos = 4;
-constexpr int kHeaderSize = 13;
-constexpr int kTailSize = 4;
-
-} // namespace
 
 bool CCrearoStream::IsFrameHead(uint32_t window) const
 {

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "StreamAnalzyer/Company/WrapperStream.h"
+#include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
 
 /// Crearo streams: raw H.264 cut into pieces between "####" and "@@@@".
 class CCrearoStream : public CWrapperStream {
 public:
+    static constexpr uint32_t kHeadWord = FourCC("####");
+    static constexpr uint32_t kTailWord = FourCC("@@@@");
+    static constexpr int kLengthPos = 4;
+    static constexpr int kHeaderSize = 13;
+    static constexpr int kTailSize = 4;
+
     CCrearoStream() : CWrapperStream({'#', '@'}) {}
 
     int GetStreamType() const override { return kStreamCrearo; }

@@ -6,9 +6,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint32_t kHeadWord = 0x55AAAA55;
-
-constexpr uint32_t kTagWord = FourCC("DALI");
 constexpr std::string_view kH264Tag = "DALI264";
 constexpr std::string_view kMPEG4Tag = "DALIMP4";
 constexpr int kTagSize = 7;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "StreamAnalzyer/Company/DvrStreamBase.h"
+#include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
 
 /// Dali recordings: video frames in one of two head layouts, which a tag between the frames selects.
 class CDaliStream : public CDvrStreamBase {
 public:
+    static constexpr uint32_t kHeadWord = 0x55AAAA55;
+    static constexpr uint32_t kTagWord = FourCC("DALI");
+
     CDaliStream() : CDvrStreamBase(kStreamDali, {0x55, 'D'}) {}
 
 private:

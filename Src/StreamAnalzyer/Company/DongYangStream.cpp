@@ -63,7 +63,7 @@ void CDongYangStream::OnClear()
 
 int CDongYangStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
-    m_nError = kOk;
+    m_deferredError = {};
     int pos = m_nCurParseIndex;
     std::optional<int> unfinished;
     while (const auto code = FindCode(view, pos)) {
@@ -79,12 +79,12 @@ int CDongYangStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
         pos = *code + kCodeSize;
     }
     if (flushing && m_gatherer.HasPicture())
-        ReportError(m_gatherer.Deliver(sink));
+        m_deferredError.Note(m_gatherer.Deliver(sink));
 
     const int resume = unfinished.value_or(std::max(pos, view.GetSize() - kCodeSize + 1));
     m_nCurParseIndex = std::min(resume, kMaxBytesBeforeCode);
-    ReportError(view.Consume(resume - m_nCurParseIndex));
-    return m_nError;
+    m_deferredError.Note(view.Consume(resume - m_nCurParseIndex));
+    return m_deferredError.Take();
 }
 
 /// Gathers the unit with its 00 00 01 at `code`, and returns where the search goes on; nothing when it needs more
@@ -115,15 +115,9 @@ std::optional<int> CDongYangStream::TakeUnit(CLogicData& view, int code, IFrameC
 
     const ByteSpan unit = view.GetSpan(start, end - start);
     if (m_gatherer.IsEndedBy(unit))
-        ReportError(m_gatherer.Deliver(sink));
-    ReportError(m_gatherer.Append(unit));
+        m_deferredError.Note(m_gatherer.Deliver(sink));
+    m_deferredError.Note(m_gatherer.Append(unit));
     return end;
-}
-
-void CDongYangStream::ReportError(int result)
-{
-    if (result != kOk)
-        m_nError = result;
 }
 
 } // namespace Tovra::Vexil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/Company/PictureGatherer.h"
 
 namespace Tovra::Vexil {
@@ -16,11 +17,10 @@ public:
 private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
     std::optional<int> TakeUnit(CLogicData& view, int code, IFrameCallBack& sink, bool flushing);
-    void ReportError(int result);
 
     CPictureGatherer m_gatherer{kStreamDongYang, kEncodeH264};
     int m_nCurParseIndex = 0; ///< Where in the kept bytes the search for a start code goes on.
-    int m_nError = kOk;
+    CDeferredError m_deferredError;
 };
 
 } // namespace Tovra::Vexil

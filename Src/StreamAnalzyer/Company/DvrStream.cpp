@@ -5,7 +5,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint32_t kHeadWords[] = {0x10000902, 0x90000902};
 /// These begin packets that end a frame but are none.
 constexpr uint32_t kOtherWords[] = {0x11000902, 0x11100902};
 constexpr int kLengthPos = 4;

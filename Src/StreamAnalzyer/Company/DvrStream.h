@@ -7,6 +7,8 @@ namespace Tovra::Vexil {
 /// Dvr recordings: video frames behind a 16-byte head.
 class CDvrStream : public CDvrStreamBase {
 public:
+    static constexpr uint32_t kHeadWords[] = {0x10000902, 0x90000902};
+
     CDvrStream() : CDvrStreamBase(kStreamDvr, {0x10, 0x11, 0x90}) {}
 
 private:

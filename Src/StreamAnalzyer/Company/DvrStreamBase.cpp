@@ -89,7 +89,7 @@ void CDvrStreamBase::ReadPicture(FrameInfo& frame)
 void CDvrStreamBase::SetNarrowbandAudio(FrameInfo& frame)
 {
     frame.frametype = kFrameAudio;
-    frame.samplespersec = 8000;
+    frame.samplespersec = kNarrowbandRate;
     frame.bitspersample = 16;
     frame.channels = 1;
 }

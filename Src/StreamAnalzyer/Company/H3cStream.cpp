@@ -5,7 +5,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint32_t kHeadWord = 0x57130000;
 constexpr int kFlagsPos = 12;
 constexpr int kKindPos = 17;
 constexpr int kLengthPos = 18;

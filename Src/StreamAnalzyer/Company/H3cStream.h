@@ -8,6 +8,8 @@ namespace Tovra::Vexil {
 /// H3c streams: audio packets, and H.264 frames cut into packets of which the last is flagged.
 class CH3cStream : public CDvrStreamBase {
 public:
+    static constexpr uint32_t kHeadWord = 0x57130000;
+
     CH3cStream() : CDvrStreamBase(kStreamH3c, {0x57}) {}
 
     void OnClear() override;

@@ -1,14 +1,15 @@
 #include "StreamAnalzyer/Company/HikPrivateStream.h"
 
+#include "AVTool/HikMediaHeader.h"
+#include "ESParse/StartCode.h"
+#include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 #include "Tools/Time.h"
 
 namespace Tovra::Vexil {
 namespace {
-
-constexpr int kWordSize = 4;
-constexpr uint32_t kStartCode = 1;
 
 /// Counts and rates are stored with this added.
 constexpr uint32_t kFieldBias = 0x1000;
@@ -16,10 +17,6 @@ constexpr uint32_t kFieldBias = 0x1000;
 namespace Info { // "4HKH" and "4MSH"
 constexpr int kVersion = 8, kStandard = 18, kChannels = 20, kBits = 22, kSampleRate = 24, kResolution = 28,
               kAudioCodec = 32;
-}
-
-namespace InfoEx { // "IMKH"
-constexpr int kVideoCodec = 10, kAudioCodec = 12, kChannels = 14, kBits = 15, kSampleRate = 16, kBitRate = 20;
 }
 
 namespace GroupField {
@@ -104,7 +101,7 @@ BlockKind KindOfBlock(const uint8_t* header)
 
 bool IsMediaInfoTag(uint32_t word)
 {
-    return word == FourCC("4HKH") || word == FourCC("4MSH") || word == FourCC("IMKH");
+    return word == FourCC("4HKH") || word == FourCC("4MSH") || word == kHikMediaMark;
 }
 
 bool IsGroupCode(uint32_t code)
@@ -218,7 +215,7 @@ CHikPrivateStream::Step CHikPrivateStream::TakeCandidate(CLogicData& view, int p
     if (word == kGroupWord)
         return TakeGroupHeader(view, pos, sink);
     if (IsMediaInfoTag(word))
-        return ParseMediaInfo(view.GetSpan(pos, kMediaInfoSize));
+        return ParseMediaInfo(view.GetSpan(pos, kHikMediaHeaderSize));
     return TakeBlock(view, pos, sink, flushing);
 }
 
@@ -227,14 +224,13 @@ CHikPrivateStream::Step CHikPrivateStream::ParseMediaInfo(ByteSpan block)
     if (block.empty())
         return {Step::Incomplete};
 
-    if (LoadBE32(block.data()) == FourCC("IMKH")) {
-        const uint16_t videoCodec = LoadLE16(&block[InfoEx::kVideoCodec]);
-        m_nVideoEncodeType = FindCodec(kVideoCodecs, videoCodec, kEncodeHikPrivate).encodeType;
-        m_audio.channels = block[InfoEx::kChannels];
-        m_audio.bitsPerSample = block[InfoEx::kBits];
-        m_audio.samplesPerSec = static_cast<int>(LoadLE32(&block[InfoEx::kSampleRate]));
-        m_audio.bitsPerSec = static_cast<int>(LoadLE32(&block[InfoEx::kBitRate]));
-        SetAudioCodec(LoadLE16(&block[InfoEx::kAudioCodec]));
+    if (const auto media = ReadHikMediaHeader(block)) {
+        m_nVideoEncodeType = FindCodec(kVideoCodecs, media->videoCodec, kEncodeHikPrivate).encodeType;
+        m_audio.channels = media->channels;
+        m_audio.bitsPerSample = media->bitsPerSample;
+        m_audio.samplesPerSec = media->sampleRate;
+        m_audio.bitsPerSec = media->bitRate;
+        SetAudioCodec(media->audioCodec);
     } else {
         m_mediaInfo = {LoadLE32(&block[Info::kVersion]), LoadLE16(&block[Info::kStandard]),
                        LoadLE32(&block[Info::kResolution])};
@@ -243,7 +239,7 @@ CHikPrivateStream::Step CHikPrivateStream::ParseMediaInfo(ByteSpan block)
         m_audio.samplesPerSec = static_cast<int>(LoadLE32(&block[Info::kSampleRate]));
         SetAudioCodec(LoadLE16(&block[Info::kAudioCodec]));
     }
-    return {Step::Taken, kMediaInfoSize};
+    return {Step::Taken, kHikMediaHeaderSize};
 }
 
 void CHikPrivateStream::SetAudioCodec(uint16_t code)
@@ -348,7 +344,7 @@ bool CHikPrivateStream::BuildFrame(ByteSpan block, FrameInfo& frame)
     frame.encodetype = m_nVideoEncodeType;
     frame.frameseq = m_helper.NextVideoFrameSeq();
     // Pictures in the maker's own coding cannot be decoded without their block header.
-    if (payload.size() < kWordSize || LoadBE32(payload.data()) != kStartCode)
+    if (FirstWord(payload) != kLongStartCode)
         frame.SetBody(block);
     return true;
 }
@@ -381,6 +377,14 @@ int CHikPrivateStream::ParseFrameInfo(FrameInfo& frame)
     frame.SetBody(block);
     DescribePicture(block, frame);
     return kOk;
+}
+
+int ProbeHikFrame(ByteSpan frame)
+{
+    const uint32_t word = FirstWord(frame);
+    if (word == CHikPrivateStream::kGroupWord)
+        return kStreamHikPrivate;
+    return word == kPackStartCode ? kStreamHikPS : kStreamUnknown;
 }
 
 } // namespace Tovra::Vexil

@@ -12,7 +12,6 @@ class CHikPrivateStream : public IStreamAnalzyer {
 public:
     /// The first four bytes of a group header, as LoadBE32 reads them.
     static constexpr uint32_t kGroupWord = 0x01000000;
-    static constexpr int kMediaInfoSize = 40;
     static constexpr int kGroupHeaderSize = 48;
     static constexpr int kBlockHeaderSize = 20;
 
@@ -84,5 +83,8 @@ private:
     std::vector<int> m_blockPos; ///< Found, and waiting for the rest of their group.
     int m_nScanPos = 0;
 };
+
+/// What an "HKH4" frame of another container holds: kStreamHikPrivate, kStreamHikPS or kStreamUnknown.
+int ProbeHikFrame(ByteSpan frame);
 
 } // namespace Tovra::Vexil

@@ -5,7 +5,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint32_t kHeadWords[] = {0x0000010B, 0x0000010E};
 constexpr int kLengthPos = 4;
 constexpr int kWidthPos = 22;
 constexpr int kHeightPos = 24;

@@ -2,7 +2,6 @@
 
 #include "ESParse/StartCode.h"
 #include "Tools/ByteOrder.h"
-#include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -102,14 +101,14 @@ int CKaerStream::GatherFrame(ByteSpan extent, FrameInfo& frame, CBlockList& copi
 int CKaerStream::ParseData(CLogicData& view, IFrameCallBack& sink)
 {
     m_blockList.FreeAll();
-    m_bOutOfMemory = false;
+    m_deferredError = {};
     const int consumed = view.Consume(ProcessBlocks(view, 0, sink));
-    return m_bOutOfMemory ? kErrOutOfMemory : consumed;
+    return m_deferredError.Take(consumed);
 }
 
 int CKaerStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 {
-    m_bOutOfMemory = false;
+    m_deferredError = {};
     // What is kept is the beginning of a block. If further blocks follow, it is its length that is damaged.
     int pos = 0;
     while (const auto next = FindConfirmedBlock(view, pos + kHeaderSize)) {
@@ -122,7 +121,7 @@ int CKaerStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
     if (m_gathered && (!id || LoadLE16(id) != m_gathered->id))
         DeliverFrame(view, sink);
     const int consumed = view.Consume(pos);
-    return m_bOutOfMemory ? kErrOutOfMemory : consumed;
+    return m_deferredError.Take(consumed);
 }
 
 void CKaerStream::OnClear()
@@ -147,7 +146,7 @@ void CKaerStream::ProcessBlock(CLogicData& view, int pos, ByteSpan block, IFrame
         DeliverFrame(view, sink);
     const bool endless = m_gathered && end - m_gathered->start > kMaxFrameSize;
     if (endless) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         OnClear();
     }
     if (!m_gathered)
@@ -157,7 +156,8 @@ void CKaerStream::ProcessBlock(CLogicData& view, int pos, ByteSpan block, IFrame
     const bool sound = block.size() >= kHeaderSize && std::ssize(block) == StatedSize(block.data());
     m_gathered->end = end;
     m_gathered->damaged |= !sound || !appended;
-    m_bOutOfMemory |= !appended;
+    if (!appended)
+        m_deferredError.Note(kErrOutOfMemory);
 }
 
 void CKaerStream::DeliverFrame(CLogicData& view, IFrameCallBack& sink)
@@ -177,7 +177,7 @@ void CKaerStream::DeliverFrame(CLogicData& view, IFrameCallBack& sink)
         view.SetFrameMarks(pos, pos);
         sink.OnFrame(frame, nullptr);
     } else {
-        m_bOutOfMemory = true;
+        m_deferredError.Note(kErrOutOfMemory);
     }
     OnClear();
 }
@@ -186,7 +186,7 @@ void CKaerStream::BuildAudioFrame(FrameInfo& frame)
 {
     frame.encodetype = kEncodeG711A;
     frame.frameseq = m_helper.NextAudioFrameSeq();
-    frame.samplespersec = 8000;
+    frame.samplespersec = kNarrowbandRate;
     frame.bitspersample = 8;
     frame.channels = 1;
 }

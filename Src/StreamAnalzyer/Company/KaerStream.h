@@ -2,6 +2,7 @@
 
 #include "ESParse/H264ESParser.h"
 #include "Pipeline/FrameHelper.h"
+#include "Pipeline/FrameLoss.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 namespace Tovra::Vexil {
@@ -50,7 +51,7 @@ private:
     std::optional<Gathered> m_gathered;
     Blocks m_blocks;
     CBlockList m_blockList;
-    bool m_bOutOfMemory = false; ///< In the running call.
+    CDeferredError m_deferredError;
     CFrameHelper m_helper;
     CH264ESParser m_h264Parser;
     std::optional<int> m_lastTick;

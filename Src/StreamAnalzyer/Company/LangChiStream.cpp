@@ -3,24 +3,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kHeadWord = 0x000001B3;
-constexpr int kTimestampPos = 4;
-constexpr int kKindPos = 12;
-constexpr int kVideoLengthPos = 20;
-constexpr int kAudioLengthPos = 24;
-constexpr int kHeadSize = 28;
-
-constexpr std::string_view kExtensionTag = "LAUNCHDIGITAL";
-constexpr int kCodecPos = 48;
-constexpr int kWidthPos = 56;
-constexpr int kHeightPos = 58;
-constexpr int kExtendedHeadSize = 88;
-
-constexpr uint32_t kKindAudio = 16;
-
-} // namespace
 
 bool CLangChiStream::IsFrameHead(uint32_t window) const
 {

@@ -7,30 +7,6 @@
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kHeadWord = FourCC("NWJK");
-constexpr uint32_t kTrailerWord = FourCC("nwjk");
-constexpr int kHeaderSize = 16;
-constexpr int kTrailerSize = 4;
-constexpr int kOverhead = kHeaderSize + kTrailerSize;
-
-constexpr int kLengthPos = 4;
-constexpr int kRatePos = 9;
-constexpr int kKindPos = 11;
-constexpr int kNumberPos = 12;
-
-constexpr uint8_t kKindMPEG4 = 0x10;
-constexpr uint8_t kKindN264 = 0x40;
-constexpr uint8_t kKindOpaque1 = 0x51;
-constexpr uint8_t kKindOpaque2 = 0x52;
-constexpr uint8_t kKindFragment = 0x62;
-
-constexpr uint32_t kMaxRate = 50;
-constexpr uint32_t kShortNumberRange = 256;
-constexpr int kMaxUnfinishedSize = 4 * 1024 * 1024;
-
-} // namespace
 
 void CLiyuanStream::OnClear()
 {

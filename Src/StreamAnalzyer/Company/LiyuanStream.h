@@ -4,12 +4,34 @@
 #include "ESParse/MPEG4ESParser.h"
 #include "Pipeline/FrameHelper.h"
 #include "Pipeline/StreamParseBase.h"
+#include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
 
 /// Liyuan recordings: video frames between a "NWJK" header and a "nwjk" trailer.
 class CLiyuanStream : public CStreamParseBase {
 public:
+    static constexpr uint32_t kHeadWord = FourCC("NWJK");
+    static constexpr uint32_t kTrailerWord = FourCC("nwjk");
+    static constexpr int kHeaderSize = 16;
+    static constexpr int kTrailerSize = 4;
+    static constexpr int kOverhead = kHeaderSize + kTrailerSize;
+
+    static constexpr int kLengthPos = 4;
+    static constexpr int kRatePos = 9;
+    static constexpr int kKindPos = 11;
+    static constexpr int kNumberPos = 12;
+
+    static constexpr uint8_t kKindMPEG4 = 0x10;
+    static constexpr uint8_t kKindN264 = 0x40;
+    static constexpr uint8_t kKindOpaque1 = 0x51;
+    static constexpr uint8_t kKindOpaque2 = 0x52;
+    static constexpr uint8_t kKindFragment = 0x62;
+
+    static constexpr uint32_t kMaxRate = 50;
+    static constexpr uint32_t kShortNumberRange = 256;
+    static constexpr int kMaxUnfinishedSize = 4 * 1024 * 1024;
+
     CLiyuanStream() : CStreamParseBase({'N', 'n'}) {}
 
     int GetStreamType() const override { return kStreamLiyuan; }

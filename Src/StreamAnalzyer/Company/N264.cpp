@@ -1,5 +1,6 @@
 #include "StreamAnalzyer/Company/N264.h"
 
+#include "AVTool/SampleFormat.h"
 #include "ESParse/H264ESParser.h"
 #include "ESParse/StartCode.h"
 #include "Tools/ByteReader.h"
@@ -10,7 +11,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint8_t kLongStartCode[] = {0, 0, 0, 1};
 /// How far before its unit a length field begins.
 constexpr size_t kFieldDistance = 4;
 /// The first bit of a slice header is set when first_mb_in_slice is 0.
@@ -80,7 +80,7 @@ int ParseN264_2(CByteReader reader, CByteBuffer& out)
             VX_LOG(kLogError, "NAL size is 0!");
             return kErrBadFormat;
         }
-        if (out.Append(kLongStartCode) != kOk || out.Append(unit) != kOk)
+        if (out.Append(kAnnexBStartCode) != kOk || out.Append(unit) != kOk)
             return kErrOutOfMemory;
         if (!reader.Skip((unit.size() + 3) / 4 * 4))
             break;
@@ -126,7 +126,7 @@ int ParseN264(ByteSpan data, CByteBuffer& out)
 
 int ParseN264_New(ByteSpan frame, size_t payloadPos, CByteBuffer& out)
 {
-    const auto startCodeAt = [frame](size_t pos) { return LoadBE32(&frame[pos]) == LoadBE32(kLongStartCode); };
+    const auto startCodeAt = [frame](size_t pos) { return LoadBE32(&frame[pos]) == kLongStartCode; };
     for (size_t i = payloadPos; i + kLiyuanProbeSize < frame.size(); ++i) {
         if (LoadBE32(&frame[i]) == kLiyuanMarker) {
             return startCodeAt(i + 12) ? ParseN264_1(frame, i, out) : ParseN264_2(CByteReader(frame.subspan(i)), out);

@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/Company/PictureGatherer.h"
 
 #include "ESParse/StartCode.h"
+#include "Pipeline/FrameLoss.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
@@ -11,7 +12,7 @@ int CPictureGatherer::Append(ByteSpan piece)
         return kOk;
     const size_t length = m_frame.GetLength();
     if (length + piece.size() > kMaxFrameSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped\n", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         Drop();
         return kOk;
     }

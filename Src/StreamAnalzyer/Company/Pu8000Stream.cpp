@@ -3,20 +3,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kHeadWord = 0x01000000;
-constexpr int kClassPos = 4;
-constexpr int kShortPacketSize = 8;
-constexpr int kLengthPos = 16;
-constexpr int kKindPos = 21;
-constexpr int kHeadSize = 24;
-
-constexpr uint32_t kClassMedia = 1;
-constexpr uint8_t kKindAudio = 0;
-constexpr uint8_t kVideoKinds[] = {5, 8, 23};
-
-} // namespace
 
 bool CPu8000Stream::IsFrameHead(uint32_t window) const
 {

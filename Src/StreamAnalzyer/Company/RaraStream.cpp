@@ -1,5 +1,6 @@
 #include "StreamAnalzyer/Company/RaraStream.h"
 
+#include "AVTool/HikMediaHeader.h"
 #include "StreamAnalzyer/Company/HikPrivateStream.h"
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "Tools/ByteOrder.h"
@@ -7,23 +8,12 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kFlagPos = 4;
-constexpr int kLengthPos = 21;
-constexpr int kHeaderSize = 25;
-constexpr uint8_t kFlagMediaHeader = 1;
-
-constexpr int kMediaSystemPos = 8;
-constexpr uint16_t kSystemPrivate = 1;
-constexpr uint16_t kSystemProgramStream = 2;
-
 int ProbeInnerType(ByteSpan payload)
 {
-    if (payload.size() < CHikPrivateStream::kMediaInfoSize || LoadBE32(payload.data()) != FourCC("IMKH"))
-        return kStreamUnknown;
-    const uint16_t system = LoadLE16(&payload[kMediaSystemPos]);
-    return system == kSystemPrivate         ? kStreamHikPrivate
-           : system == kSystemProgramStream ? kStreamHikPS
-                                            : kStreamUnknown;
+    const auto media = ReadHikMediaHeader(payload);
+    if (media && media->container == HikContainer::Private)
+        return kStreamHikPrivate;
+    return media && media->container == HikContainer::ProgramStream ? kStreamHikPS : kStreamUnknown;
 }
 
 std::unique_ptr<IStreamAnalzyer> CreateInner(int streamType)
@@ -37,7 +27,7 @@ std::unique_ptr<IStreamAnalzyer> CreateInner(int streamType)
 
 bool CRaraStream::IsFrameHead(uint32_t window) const
 {
-    return window == FourCC("RARA");
+    return window == kHeadWord;
 }
 
 bool CRaraStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)

@@ -3,16 +3,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kHeadWord = 0x000D5354;
-constexpr int kLengthPos = 4;
-constexpr int kKindPos = 15;
-constexpr int kHeadSize = 32;
-
-constexpr uint8_t kKindVideo = 1;
-
-} // namespace
 
 bool CSanliStream::IsFrameHead(uint32_t window) const
 {

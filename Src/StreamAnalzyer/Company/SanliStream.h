@@ -7,6 +7,13 @@ namespace Tovra::Vexil {
 /// Sanli recordings: video frames and other packets behind a 32-byte head.
 class CSanliStream : public CDvrStreamBase {
 public:
+    static constexpr uint32_t kHeadWord = 0x000D5354;
+    static constexpr int kLengthPos = 4;
+    static constexpr int kKindPos = 15;
+    static constexpr int kHeadSize = 32;
+
+    static constexpr uint8_t kKindVideo = 1;
+
     CSanliStream() : CDvrStreamBase(kStreamSanli, {0x00}) {}
 
 private:

@@ -1,11 +1,12 @@
 #include "StreamAnalzyer/Company/StarStream.h"
 
+#include "AVTool/RiffFormats.h"
 #include "Pipeline/InnerStream.h"
 #include "StreamAnalzyer/Company/JoinedFrame.h"
 #include "StreamAnalzyer/Company/N264.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
-#include "Tools/Utility.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -21,8 +22,6 @@ namespace ItemField {
 constexpr int kTime = 4, kFourCC = 8, kWidth = 14, kHeight = 16, kKind = 18;
 }
 
-constexpr uint32_t kMsPerSecond = 1000;
-
 bool IsKeyKind(uint16_t kind)
 {
     return kind == 3 || kind == 11;
@@ -31,13 +30,6 @@ bool IsKeyKind(uint16_t kind)
 bool IsVideoKind(uint16_t kind)
 {
     return kind == 2 || kind == 10 || IsKeyKind(kind);
-}
-
-uint32_t LoadUpperFourCC(const uint8_t* bytes)
-{
-    auto text = LoadUnaligned<std::array<char, 4>>(bytes);
-    ToUpperAscii(text);
-    return ByteSwap32(std::bit_cast<uint32_t>(text));
 }
 
 struct Coding {
@@ -54,11 +46,8 @@ Coding CodingOf(uint32_t fourCC, ByteSpan frame)
     case FourCC("SVM4"):
     case FourCC("M4S2"):
         return {kEncodeMPEG4, kStreamStar};
-    case FourCC("HKH4"): {
-        const uint32_t word = frame.size() >= sizeof word ? LoadBE32(frame.data()) : 0;
-        const int streamType = word == CHikPrivateStream::kGroupWord ? kStreamHikPrivate : kStreamUnknown;
-        return {kEncodeUnknown, word == kPackStartCode ? kStreamHikPS : streamType};
-    }
+    case FourCC("HKH4"):
+        return {kEncodeUnknown, ProbeHikFrame(frame)};
     case FourCC("KXM4"):
     case FourCC("KXH4"):
         return {kEncodeUnknown, kStreamKXAV};
@@ -71,10 +60,7 @@ Coding CodingOf(uint32_t fourCC, ByteSpan frame)
 
 std::optional<int> FindTag(CLogicData& view, int from)
 {
-    return view.Find(from, kTagSize, [](ByteSpan piece) {
-        const std::string_view text(reinterpret_cast<const char*>(piece.data()), piece.size());
-        return std::min(text.find(kTag), piece.size());
-    });
+    return view.Find(from, kTagSize, [](ByteSpan piece) { return FindText(piece, kTag); });
 }
 
 } // namespace
@@ -88,7 +74,7 @@ int CStarStream::ParseData(CLogicData& view, IFrameCallBack& sink)
 int CStarStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
     m_pCallBack = &sink;
-    m_nResult = kOk;
+    m_deferredError = {};
     int pos = 0;
     for (;;) {
         if (m_items.empty()) {
@@ -109,7 +95,7 @@ int CStarStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
         pos = *tag;
     }
     const int consumed = view.Consume(pos);
-    return m_nResult != kOk ? m_nResult : consumed;
+    return m_deferredError.Take(consumed);
 }
 
 std::optional<int> CStarStream::ParseIndexBlock(CLogicData& view, int pos)
@@ -208,7 +194,7 @@ void CStarStream::DeliverFrame(CLogicData& view, int pos, FrameInfo& frame)
         view.SetFrameMarks(pos, pos);
         m_packs = bytes;
         if (m_hikPsStream.ParseFrame(frame, *this) == kErrOutOfMemory)
-            m_nResult = kErrOutOfMemory;
+            m_deferredError.Note(kErrOutOfMemory);
         return;
     case kStreamHikPrivate:
         m_hikPrivateStream.ParseFrameInfo(frame);
@@ -220,7 +206,7 @@ void CStarStream::DeliverFrame(CLogicData& view, int pos, FrameInfo& frame)
         frame.encodetype = kEncodeH264;
         if (JoinBody(frame, m_buffer, m_blocks, [bytes](CByteBuffer& out) { return ExtractN264Nalus(bytes, out); }) !=
             kOk) {
-            m_nResult = kErrOutOfMemory;
+            m_deferredError.Note(kErrOutOfMemory);
             return;
         }
         break;
@@ -240,15 +226,10 @@ void CStarStream::ReadKxavFrame(FrameInfo& frame)
         return;
 
     const int subtype = frame.framesubtype;
-    if (IsIFrameSubtype(subtype)) {
+    if (IsIFrameSubtype(subtype))
         m_lastKeyFrame = frame;
-    } else if (subtype == kSubtypeP || subtype == kSubtypeB || subtype == kSubtypePVariant1) {
-        frame.encodetype = m_lastKeyFrame.encodetype;
-        frame.deinterlace = m_lastKeyFrame.deinterlace;
-        frame.width = m_lastKeyFrame.width;
-        frame.height = m_lastKeyFrame.height;
-        frame.rate = m_lastKeyFrame.rate;
-    }
+    else if (subtype == kSubtypeP || subtype == kSubtypeB || subtype == kSubtypePVariant1)
+        InheritPictureFormat(frame, m_lastKeyFrame);
 }
 
 /// Receives what the program-stream analyzer finds in `m_packs`.
@@ -256,8 +237,10 @@ int CStarStream::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
 {
     const ByteSpan payload = frame.Body();
     frame.SetData(m_packs);
-    if (JoinBody(frame, m_buffer, m_blocks, [payload](CByteBuffer& out) { return out.Append(payload); }) != kOk)
-        return m_nResult = kErrOutOfMemory;
+    if (JoinBody(frame, m_buffer, m_blocks, [payload](CByteBuffer& out) { return out.Append(payload); }) != kOk) {
+        m_deferredError.Note(kErrOutOfMemory);
+        return kErrOutOfMemory;
+    }
     return m_pCallBack->OnFrame(frame, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/Company/HikPrivateStream.h"
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 #include "StreamAnalzyer/Native/KXAVStream.h"
@@ -44,7 +45,7 @@ private:
     FrameInfo m_lastKeyFrame{}; ///< Of the embedded KXAV frames.
 
     IFrameCallBack* m_pCallBack = nullptr; ///< The sink of the running call.
-    int m_nResult = kOk;
+    CDeferredError m_deferredError;
     ByteSpan m_packs; ///< The frame that is being demultiplexed.
 
     CKXAVStream m_kxavStream;

@@ -1,17 +1,15 @@
 #include "StreamAnalzyer/Company/StarStreamEx.h"
 
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/Company/N264.h"
 #include "Tools/ByteOrder.h"
-#include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
 
 constexpr size_t kHeadSize = 8;
-constexpr uint32_t kHeadWord = 0xFFFFFFFF;
-constexpr int kKindPos = 4;
 /// The head word and the kind byte.
-constexpr int kSignatureSize = kKindPos + 1;
+constexpr int kSignatureSize = CStarStreamEx::kKindPos + 1;
 
 std::optional<int> FindHead(CLogicData& view, int from)
 {
@@ -21,7 +19,8 @@ std::optional<int> FindHead(CLogicData& view, int from)
             if (piece[sample] != 0xFF)
                 continue;
             for (size_t i = sample - 3; i <= sample && i + kSignatureSize <= piece.size(); ++i) {
-                if (LoadBE32(&piece[i]) == kHeadWord && (piece[i + kKindPos] == 1 || piece[i + kKindPos] == 3))
+                if (LoadBE32(&piece[i]) == CStarStreamEx::kHeadWord &&
+                    CStarStreamEx::IsHeadKind(piece[i + CStarStreamEx::kKindPos]))
                     return i;
             }
         }
@@ -48,7 +47,7 @@ int CStarStreamEx::ParseData(CLogicData& view, IFrameCallBack& sink)
     from = std::max(from, view.GetSize() - kSignatureSize + 1);
 
     if (start && from - *start > kMaxFrameSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         start.reset();
     }
     const int consumed = view.Consume(start.value_or(from));

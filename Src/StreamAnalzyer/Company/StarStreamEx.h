@@ -9,6 +9,11 @@ namespace Tovra::Vexil {
 /// Ruvu's second layout: N264 pictures behind heads that state no length, so each runs up to the next head.
 class CStarStreamEx : public IStreamAnalzyer {
 public:
+    static constexpr uint32_t kHeadWord = 0xFFFFFFFF;
+    static constexpr int kKindPos = 4;
+
+    static constexpr bool IsHeadKind(uint32_t kind) { return kind == 1 || kind == 3; }
+
     int ParseData(CLogicData& view, IFrameCallBack& sink) override;
     int FlushBuffer(CLogicData& view, IFrameCallBack& sink) override;
     int GetStreamType() const override { return kStreamStarEx; }

@@ -4,23 +4,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-constexpr uint32_t kVideoWord = 0x00000002;
-constexpr int kNumberPos = 12;
-constexpr int kTimestampPos = 16;
-constexpr int kLengthPos = 20;
-constexpr int kVideoHeadSize = 32;
-
-constexpr uint32_t kAudioWord = 0x0001A000;
-constexpr int kAudioBodySize = 320;
-
-constexpr uint32_t kOtherWord = 0x00011600;
-constexpr int kOtherBodySize = 44;
-
-constexpr uint32_t kEndOfFileWord = FourCC("FEOF");
-
-} // namespace
 
 bool CTdwyStream::IsFrameHead(uint32_t window) const
 {

@@ -3,21 +3,6 @@
 #include "Tools/ByteOrder.h"
 
 namespace Tovra::Vexil {
-namespace {
-
-/// A packet begins with this word twice.
-constexpr uint32_t kHeadWord = FourCC("AAAA");
-constexpr int kMagicSize = 8;
-constexpr int kKindPos = 24;
-/// The low half of a 64-bit field.
-constexpr int kLengthPos = 64;
-constexpr int kHeadSize = 72;
-constexpr int64_t kTrailerSize = 4;
-
-constexpr uint32_t kKindVideo = 0;
-constexpr uint32_t kPlainTrailer = 0xFFFFFFFF;
-
-} // namespace
 
 int CXGZTStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 {

@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/Company/ZwsjStream.h"
 
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -11,8 +12,7 @@ constexpr int kHeadSize = 8;
 
 bool HasSkipMark(ByteSpan body)
 {
-    return std::string_view(reinterpret_cast<const char*>(body.data()), body.size()).find("SKIP") !=
-           std::string_view::npos;
+    return FindText(body, "SKIP") < body.size();
 }
 
 } // namespace

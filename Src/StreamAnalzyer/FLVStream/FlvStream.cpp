@@ -4,6 +4,7 @@
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
@@ -17,7 +18,6 @@ constexpr size_t kPacketTypeOffset = 1;
 constexpr uint8_t kSequenceHeader = 0;
 
 constexpr int kSoundRates[] = {5512, 11025, 22050, 44100};
-constexpr int kG711Rate = 8000;
 
 // SoundFormat
 constexpr int kSoundPcm = 0;
@@ -209,7 +209,7 @@ int CFlvStream::ParseAvcTag(ByteSpan data, FrameInfo& frame)
         ParseAvcSequenceHeader(units, m_codecState);
         return kOk;
     }
-    if (units.size() >= kNalLengthSize && LoadBE32(units.data()) == 1)
+    if (FirstWord(units) == kLongStartCode)
         m_codecState.hasStartCodes = true;
 
     frame.encodetype = kEncodeH264;
@@ -230,8 +230,8 @@ int CFlvStream::ParseAudioTag(ByteSpan data, FrameInfo& frame)
     frame.channels = (data[0] & 1) + 1;
     frame.encodetype = AudioEncodeType(SoundFormat(data), frame.bitspersample);
 
-    if (frame.encodetype == kEncodeG711A || frame.encodetype == kEncodeG711U) {
-        frame.samplespersec = kG711Rate;
+    if (IsG711(frame.encodetype)) {
+        frame.samplespersec = kNarrowbandRate;
     } else if (frame.encodetype == kEncodeAAC) {
         AacConfig& config = m_codecState.aacConfig;
         if (data.size() <= kAacHeaderSize)

@@ -1,18 +1,14 @@
 #include "StreamAnalzyer/MPEG-2/HikPsStream.h"
 
+#include "Tools/ByteSearch.h"
+
 namespace Tovra::Vexil {
 namespace {
-
-constexpr int kWordSize = 4;
 
 size_t FindHeaderOrPack(ByteSpan bytes)
 {
     const size_t pack = FindPackStart(bytes);
-    for (size_t pos = 0; pos < pack && pos + kWordSize <= bytes.size(); ++pos) {
-        if (LoadBE32(&bytes[pos]) == kHikMediaMark)
-            return pos;
-    }
-    return pack;
+    return std::min(pack, FindWord(bytes.first(std::min(pack + kWordSize, bytes.size())), kHikMediaMark));
 }
 
 } // namespace

@@ -134,7 +134,7 @@ void CKXPSStream::ParseMap(ByteSpan map)
     for (auto entry = ReadMapEntry(entries); entry && entry->descriptors; entry = ReadMapEntry(entries)) {
         if (entry->descriptors->size() < kKXDescriptorSize)
             continue;
-        const int frameType = FrameTypeOf(kStartCodeBase + entry->elementary_stream_id);
+        const int frameType = FrameTypeOf(StartCodeWord(entry->elementary_stream_id));
         if (frameType == kFrameVideo) {
             m_video = *ReadKXVideoDescriptor(*entry->descriptors);
             m_videoClock.date = m_video.date;

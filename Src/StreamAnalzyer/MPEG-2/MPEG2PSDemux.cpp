@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kMaxInputSize = 10 * 1024 * 1024;
 constexpr size_t kMaxMapSize = kPESPrefixSize + 1024;
-constexpr int kMaxFrameInterval = 16 * 90000;
+constexpr int kMaxFrameInterval = 16 * kPTSTicksPerSecond;
 constexpr int32_t kUnnumbered = -1;
 
 bool StartsWithCode(ByteSpan bytes)
@@ -63,7 +63,7 @@ int CMPEG2PSDemux::InputData(Mode mode, ByteSpan bytes)
         m_bBroken |= cut.size() >= kPESCodeSize && IsMediaPacket(LoadBE32(cut.data()));
         EmitFrame(m_info);
     }
-    return std::exchange(m_result, kOk);
+    return m_deferredError.Take();
 }
 
 int CMPEG2PSDemux::ExtractPayload(ByteSpan bytes, CByteBuffer& payload)
@@ -76,7 +76,7 @@ int CMPEG2PSDemux::ExtractPayload(ByteSpan bytes, CByteBuffer& payload)
     demux.m_bMapSeen = true;
     demux.Process(bytes);
     payload.Swap(demux.m_frameBuffer);
-    return demux.m_result;
+    return demux.m_deferredError.Take();
 }
 
 /// Gives the number of bytes that are finished.
@@ -204,7 +204,7 @@ void CMPEG2PSDemux::AppendFrameData(ByteSpan payload)
         m_bBroken = true;
     } else if (const int result = m_frameBuffer.Append(payload); result != kOk) {
         m_bBroken = true;
-        m_result = result;
+        m_deferredError.Note(result);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AVTool/HikMediaHeader.h"
 #include "ESParse/ESParser.h"
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/MPEG-2/PSDate.h"
 #include "StreamAnalzyer/MPEG-2/PSSyntax.h"
 #include "Tools/ByteBuffer.h"
@@ -64,7 +66,7 @@ private:
 
     ISink& m_owner;
     Mode m_mode = Mode::Frame;
-    int m_result = kOk;
+    CDeferredError m_deferredError;
     CByteBuffer m_input; ///< The unfinished unit of a stream.
     CByteBuffer m_frameBuffer;
     bool m_bBroken = false;

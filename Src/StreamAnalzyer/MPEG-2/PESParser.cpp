@@ -129,7 +129,7 @@ size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
 {
     from = std::min(from, bytes.size());
     for (const ESUnit unit : ESUnits(bytes.subspan(from))) {
-        if (IsPESStartCode(kStartCodeBase + unit.code))
+        if (IsPESStartCode(StartCodeWord(unit.code)))
             return from + unit.pos;
     }
     return bytes.size();

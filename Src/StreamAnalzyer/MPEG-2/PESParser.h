@@ -10,7 +10,6 @@
 namespace Tovra::Vexil {
 
 // A start code is the prefix 00 00 01 and the stream_id, as LoadBE32 reads them.
-constexpr uint32_t kStartCodeBase = 0x100;
 constexpr uint32_t kProgramEndCode = 0x1B9;
 constexpr uint32_t kPackStartCode = 0x1BA;
 constexpr uint32_t kSystemHeaderCode = 0x1BB;
@@ -29,6 +28,7 @@ constexpr size_t kPESFixedHeaderSize = 9;
 constexpr size_t kPESFlagsPos = 6;
 constexpr uint8_t kPESPriorityBit = 0x08;
 constexpr uint32_t kPTSTicksPerMs = 90;
+constexpr int kPTSTicksPerSecond = kPTSTicksPerMs * kMsPerSecond;
 
 constexpr bool IsPESStartCode(uint32_t code)
 {
@@ -48,6 +48,18 @@ constexpr bool IsVideoStreamID(uint32_t code)
 constexpr bool IsPrivateStream1(uint32_t code)
 {
     return code == kPrivateStream1Code;
+}
+
+/// Whether the code begins a pack header, a system header or a PES packet.
+constexpr bool IsPSUnitCode(uint32_t code)
+{
+    return code == kPackStartCode || code == kSystemHeaderCode || IsPESStartCode(code);
+}
+
+/// For audio of which neither the tables nor a frame header state the rate.
+constexpr int AssumedSampleRate(int encodeType)
+{
+    return IsG711(encodeType) ? kNarrowbandRate : 16000;
 }
 
 struct PESPayloadInfo {

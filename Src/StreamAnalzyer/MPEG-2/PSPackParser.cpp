@@ -60,8 +60,7 @@ size_t CPSPackParser::AddVideoPES(ByteSpan pes, int64_t offset)
     const int subtype = payload.priority ? m_nNextPrivSubtype : kSubtypeB;
     m_assembler.SetEncodeType(m_map.VideoEncodeType());
     m_nNextPrivSubtype = subtype;
-    if (const int result = m_assembler.AddPayload(payload, range); result != kOk)
-        m_result = result;
+    m_deferredError.Note(m_assembler.AddPayload(payload, range));
     return length;
 }
 
@@ -104,7 +103,7 @@ void CPSPackParser::OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges 
     if (frame.framebody)
         m_sink.OnPSFrame(frame, ranges);
     else
-        m_result = kErrOutOfMemory;
+        m_deferredError.Note(kErrOutOfMemory);
 }
 
 void CPSPackParser::CompleteVideoFrame(FrameInfo& frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pipeline/FrameHelper.h"
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/MPEG-2/PSDate.h"
 #include "StreamAnalzyer/MPEG-2/PSFrameAssembler.h"
 #include "StreamAnalzyer/MPEG-2/PSPackScanner.h"
@@ -42,7 +43,7 @@ public:
     /// Forgets the frame being collected.
     void Clear();
     /// kErrOutOfMemory when that has cost a frame since the last call.
-    [[nodiscard]] int TakeResult() { return std::exchange(m_result, kOk); }
+    [[nodiscard]] int TakeResult() { return m_deferredError.Take(); }
 
 private:
     /// The time that one kind of frame has covered since the last I frame.
@@ -68,7 +69,7 @@ private:
     CFrameHelper m_helper;
     CFrameRateEstimator m_rateEstimator;
     bool m_bDropFramesBeforeI = false;
-    int m_result = kOk;
+    CDeferredError m_deferredError;
     std::optional<int64_t> m_nextRangeStart;
     int m_nNextPrivSubtype = kSubtypeP;
 

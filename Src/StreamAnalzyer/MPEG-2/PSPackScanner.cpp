@@ -8,20 +8,15 @@
 namespace Tovra::Vexil {
 namespace {
 
-bool IsUnitCode(uint32_t code)
-{
-    return code == kPackStartCode || code == kSystemHeaderCode || IsPESStartCode(code);
-}
-
 bool MayFollowUnit(uint32_t code)
 {
-    return IsUnitCode(code) || code == kProgramEndCode;
+    return IsPSUnitCode(code) || code == kProgramEndCode;
 }
 
 size_t FindUnitCode(ByteSpan bytes)
 {
     for (const ESUnit unit : ESUnits(bytes)) {
-        if (IsUnitCode(kStartCodeBase + unit.code))
+        if (IsPSUnitCode(StartCodeWord(unit.code)))
             return unit.pos;
     }
     return bytes.size();
@@ -87,7 +82,7 @@ bool CPSPackScanner::TrySkipPSHeader(CLogicData& view)
 std::optional<uint32_t> CPSPackScanner::FindUnit(CLogicData& view)
 {
     const int from = Position(view);
-    if (const auto code = view.GetBE32(from); code && IsUnitCode(*code))
+    if (const auto code = view.GetBE32(from); code && IsPSUnitCode(*code))
         return code;
     const auto pos = view.Find(from, kPESCodeSize, FindUnitCode);
     m_pos = view.GetBaseOffset() + pos.value_or(ResumePosition(view, from));

@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/MPEG-2/PSStreamMap.h"
 
 #include "AVTool/AudioFrame.h"
+#include "ESParse/StartCode.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/Log.h"
 
@@ -52,8 +53,7 @@ int G726EncodeType(int bitRate)
 
 void DescribeFromPayload(FrameInfo& frame)
 {
-    const bool g711 = frame.encodetype == kEncodeG711A || frame.encodetype == kEncodeG711U;
-    frame.samplespersec = g711 ? 8000 : 16000;
+    frame.samplespersec = AssumedSampleRate(frame.encodetype);
     if (frame.encodetype == kEncodeAAC) {
         GetADTSAudioInfo(frame.Body(), frame);
     } else if (frame.encodetype == kEncodeMP2 && !frame.Body().empty()) {
@@ -113,7 +113,7 @@ bool CPSStreamMap::ParseEntries(CByteReader entries)
             VX_LOG(kLogError, "Wrong stream info len in PS MAP.\n");
             return false;
         }
-        ParseDescriptors(*entry->descriptors, kStartCodeBase + entry->elementary_stream_id);
+        ParseDescriptors(*entry->descriptors, StartCodeWord(entry->elementary_stream_id));
     }
     return true;
 }
@@ -170,7 +170,7 @@ void CPSStreamMap::ParseHIKDescriptor(ByteSpan descriptor)
 
 int CPSStreamMap::Classify(uint32_t code)
 {
-    const std::optional<uint8_t>& streamType = m_streamTypes[code - kStartCodeBase];
+    const std::optional<uint8_t>& streamType = m_streamTypes[static_cast<uint8_t>(code)];
     const StreamCodec codec = streamType ? FindStreamCodec(*streamType, m_dialect) : StreamCodec{};
     if (codec.frameType == kFrameAudio) {
         m_nAudioEncodeType = codec.encodeType;

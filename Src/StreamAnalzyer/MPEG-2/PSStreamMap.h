@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AVTool/HikMediaHeader.h"
 #include "StreamAnalzyer/MPEG-2/PSSyntax.h"
 
 #include <array>

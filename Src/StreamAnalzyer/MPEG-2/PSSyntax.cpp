@@ -65,7 +65,7 @@ int ReadInt(BitReader& bits, int width)
 size_t FindPackStart(ByteSpan bytes)
 {
     for (const ESUnit unit : ESUnits(bytes)) {
-        if (kStartCodeBase + unit.code == kPackStartCode)
+        if (StartCodeWord(unit.code) == kPackStartCode)
             return unit.pos;
     }
     return bytes.size();
@@ -169,20 +169,6 @@ std::optional<HikAudioDescriptor> ReadHikAudioDescriptor(ByteSpan bytes)
         return std::nullopt;
     return HikAudioDescriptor{.sampleRate = static_cast<int>(LoadBE24(&bytes[kSampleRatePos]) >> 2),
                               .bitRate = static_cast<int>(LoadBE24(&bytes[kBitRatePos]) >> 2)};
-}
-
-std::optional<HikMediaInfo> ReadHikMediaHeader(ByteSpan bytes)
-{
-    constexpr size_t kChannelsPos = 14;
-    constexpr size_t kBitsPos = 15;
-    constexpr size_t kSampleRatePos = 16;
-    constexpr size_t kBitRatePos = 20;
-    if (bytes.size() < kHikMediaHeaderSize)
-        return std::nullopt;
-    return HikMediaInfo{.channels = bytes[kChannelsPos],
-                        .bitsPerSample = bytes[kBitsPos],
-                        .sampleRate = static_cast<int>(LoadLE32(&bytes[kSampleRatePos])),
-                        .bitRate = static_cast<int>(LoadLE32(&bytes[kBitRatePos]))};
 }
 
 } // namespace Tovra::Vexil

@@ -3,6 +3,7 @@
 // What the program-stream analyzers read alike: the pack header, the stream map's entries and types (ISO/IEC 13818-1,
 // 2.5.3.3 and 2.5.4), and the private descriptors that recorders put into the map.
 
+#include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/ByteReader.h"
 
 namespace Tovra::Vexil {
@@ -82,23 +83,12 @@ struct HikVideoDescriptor {
 
     void DescribePicture(FrameInfo& frame) const;
     /// `frameInterval` is not 0.
-    int Rate() const { return 90000 / frameInterval; }
+    int Rate() const { return kPTSTicksPerSecond / frameInterval; }
 };
 
 struct HikAudioDescriptor {
     int sampleRate = 0;
     int bitRate = 0;
-};
-
-constexpr uint32_t kHikMediaMark = FourCC("IMKH");
-constexpr size_t kHikMediaHeaderSize = 40;
-
-/// The audio fields of the header that stands before the first pack of a Hik recording.
-struct HikMediaInfo {
-    int channels;
-    int bitsPerSample;
-    int sampleRate;
-    int bitRate;
 };
 
 // Each takes the bytes from the tag on, and is empty when they are too few for its fields.
@@ -107,6 +97,5 @@ std::optional<KXAudioDescriptor> ReadKXAudioDescriptor(ByteSpan bytes);
 std::optional<TimeInfo> ReadHikStreamDate(ByteSpan bytes);
 std::optional<HikVideoDescriptor> ReadHikVideoDescriptor(ByteSpan bytes);
 std::optional<HikAudioDescriptor> ReadHikAudioDescriptor(ByteSpan bytes);
-std::optional<HikMediaInfo> ReadHikMediaHeader(ByteSpan bytes);
 
 } // namespace Tovra::Vexil

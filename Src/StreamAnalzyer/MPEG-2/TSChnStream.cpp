@@ -5,6 +5,7 @@
 #include "ESParse/H264ESParser.h"
 #include "ESParse/H265ESParser.h"
 #include "ESParse/MPEG4ESParser.h"
+#include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
 
@@ -14,8 +15,6 @@ namespace Tovra::Vexil {
 namespace {
 
 // A PMT says nothing of the sample format, and only ADTS headers are read for it.
-constexpr int kDefaultSampleRate = 16000;
-constexpr int kG711SampleRate = 8000;
 constexpr int kDefaultBitsPerSample = 16;
 constexpr int kDefaultBitsPerSecond = 16000;
 constexpr int kLastAdtsIndex = 11;
@@ -85,7 +84,7 @@ int CTsChnStream::InputPacket(TSPacket packet, const TSFilePos* filePos, const T
         return kOk;
 
     if (std::max(m_frameBuffer.GetLength(), m_packetLog.bytes.GetLength()) > kMaxFrameSize - kTSPacketSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         Clear();
     } else if (m_frameBuffer.Append(data.bytes) != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) {
         Clear();
@@ -153,7 +152,7 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
     frame.channels = 1;
     frame.bitspersample = kDefaultBitsPerSample;
     frame.bitspersec = kDefaultBitsPerSecond;
-    frame.samplespersec = codec == kEncodeG711A || codec == kEncodeG711U ? kG711SampleRate : kDefaultSampleRate;
+    frame.samplespersec = AssumedSampleRate(codec);
     if (const auto adts = codec == kEncodeAAC ? ReadAdtsHeader(frame.Body()) : std::nullopt) {
         frame.channels = adts->config.channelConfiguration;
         if (adts->config.samplingIndex <= kLastAdtsIndex)

@@ -1,5 +1,6 @@
 #include "StreamAnalzyer/MPEG-2/TSPacketSync.h"
 
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
@@ -7,8 +8,7 @@ namespace {
 
 size_t FindSyncByte(ByteSpan bytes)
 {
-    const auto* found = static_cast<const uint8_t*>(std::memchr(bytes.data(), kTSSyncByte, bytes.size()));
-    return found ? found - bytes.data() : bytes.size();
+    return FindByte(bytes, kTSSyncByte);
 }
 
 bool IsConfirmed(const CLogicData& view, int pos, bool atEnd)

@@ -35,10 +35,9 @@ void CTSStream::WalkPackets(CLogicData& view, IFrameCallBack& sink, bool atEnd)
 {
     m_pLogicData = &view;
     m_pCallBack = &sink;
-    m_nResult = kOk;
+    m_deferredError = {};
     while (const uint8_t* packet = m_sync.NextPacket(view, m_nNextPos, atEnd)) {
-        if (const int result = m_demuxer.DispatchPacket(TSPacket(packet), nullptr); result != kOk)
-            m_nResult = result;
+        m_deferredError.Note(m_demuxer.DispatchPacket(TSPacket(packet), nullptr));
         m_nFirstPos = m_nFirstPos.value_or(m_nNextPos);
         m_nNextPos += kTSPacketSize;
     }
@@ -58,14 +57,14 @@ int CTSStream::SetIndexInLogicData(CLogicData& view)
     m_nNextPos -= finished;
     if (m_nFirstPos)
         m_nFirstPos = 0;
-    return m_nResult;
+    return m_deferredError.Take();
 }
 
 void CTSStream::OnFrame(FrameInfo& frame, CTsChnStream& channel)
 {
     frame.framedata = frame.framebody = m_frameCopies.Adopt(channel.GetFrameBuffer());
     if (!frame.framebody) {
-        m_nResult = kErrOutOfMemory;
+        m_deferredError.Note(kErrOutOfMemory);
         return;
     }
     // The packet that ended this frame begins the next.

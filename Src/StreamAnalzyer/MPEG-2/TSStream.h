@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pipeline/FrameLoss.h"
 #include "Pipeline/StreamAnalzyer.h"
 #include "StreamAnalzyer/MPEG-2/TSDemuxer.h"
 #include "StreamAnalzyer/MPEG-2/TSPacketSync.h"
@@ -27,7 +28,7 @@ private:
     // Of the running call.
     CLogicData* m_pLogicData = nullptr;
     IFrameCallBack* m_pCallBack = nullptr;
-    int m_nResult = kOk;
+    CDeferredError m_deferredError;
 
     std::optional<int> m_nFirstPos; ///< Of the oldest packet that no frame's `framedata` holds yet.
     int m_nNextPos = 0;             ///< Where the walk stands; during a dispatch, at that packet.

@@ -110,7 +110,7 @@ void CKXAVStream::KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameI
     if (!IsPredictedPicture(frame) || key == m_keyFrameInfos.end())
         return;
 
-    InheritPictureFormat(key->second.frame, frame);
+    InheritFromKeyPicture(frame, key->second.frame);
     if (ownRate != 0)
         frame.rate = ownRate;
     if (frame.framesubtype == kSubtypePVariant1) {

@@ -5,12 +5,12 @@
 #include "StreamAnalzyer/Native/HBStream.h"
 #include "StreamAnalzyer/Native/KXPTStream.h"
 #include "StreamAnalzyer/Native/NewStream.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
 
-constexpr int kWordSize = 4;
 constexpr int kBlockHeadsForHB = 6;
 constexpr size_t kMaxKxptEnds = 16;
 constexpr int kMaxUndecidedBytes = 4 * 1024 * 1024;
@@ -25,11 +25,7 @@ bool IsHead(uint32_t word)
 
 size_t FindHead(ByteSpan bytes)
 {
-    for (size_t i = 0; i + kWordSize <= bytes.size(); ++i) {
-        if (IsHead(LoadBE32(&bytes[i])))
-            return i;
-    }
-    return bytes.size();
+    return FindWordIf(bytes, IsHead);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "StreamAnalzyer/Native/KxavStreamBase.h"
 
+#include "Pipeline/FrameHelper.h"
 #include "Tools/Time.h"
 
 namespace Tovra::Vexil {
@@ -103,13 +104,9 @@ bool CKxavStreamBase::IsPredictedPicture(const FrameInfo& frame)
     return frame.frametype == kFrameVideo && !IsKeyPicture(frame) && frame.framesubtype != kSubtypeJPEG;
 }
 
-void CKxavStreamBase::InheritPictureFormat(const FrameInfo& key, FrameInfo& frame)
+void CKxavStreamBase::InheritFromKeyPicture(FrameInfo& frame, const FrameInfo& key)
 {
-    frame.encodetype = key.encodetype;
-    frame.deinterlace = key.deinterlace;
-    frame.width = key.width;
-    frame.height = key.height;
-    frame.rate = key.rate;
+    InheritPictureFormat(frame, key);
     frame.ratevalue = key.ratevalue;
     frame.ratedenominator = key.ratedenominator;
     frame.rotationangle = key.rotationangle;

@@ -31,7 +31,7 @@ protected:
 
     static bool IsKeyPicture(const FrameInfo& frame);
     static bool IsPredictedPicture(const FrameInfo& frame);
-    static void InheritPictureFormat(const FrameInfo& key, FrameInfo& frame);
+    static void InheritFromKeyPicture(FrameInfo& frame, const FrameInfo& key);
 
     /// A damaged head costs its magic word and no more.
     bool SearchNextFrameHead(CLogicData& /*view*/, int /*frameStart*/, FrameInfo& /*frame*/) override { return true; }

@@ -1,5 +1,7 @@
 #include "StreamAnalzyer/Native/ZLAVStream.h"
 
+#include "Tools/ByteSearch.h"
+
 namespace Tovra::Vexil {
 
 int CZLAVStream::SetEncryptKey(int keyType, ByteSpan key)
@@ -13,7 +15,7 @@ void CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo
     if (IsKeyPicture(frame))
         m_lastKeyFrame = frame;
     else if (IsPredictedPicture(frame))
-        InheritPictureFormat(m_lastKeyFrame, frame);
+        InheritFromKeyPicture(frame, m_lastKeyFrame);
     CheckSequence(frame);
 
     // Without its tail the frame may reach over others, which decrypting it would destroy.
@@ -45,12 +47,8 @@ bool CZLAVStream::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInf
         return false;
 
     const ByteSpan bytes = view.GetSpan(frameStart, std::min(claimed + kHeadWordSize - 1, view.GetSize() - frameStart));
-    for (size_t pos = kHeadWordSize; pos + kHeadWordSize <= bytes.size(); ++pos) {
-        if (LoadBE32(&bytes[pos]) == kZlavDialect.headMagic) {
-            frame.framedatalen = static_cast<uint32_t>(pos);
-            break;
-        }
-    }
+    if (const size_t next = FindWord(bytes, kZlavDialect.headMagic, kHeadWordSize); next < bytes.size())
+        frame.framedatalen = static_cast<uint32_t>(next);
     return true;
 }
 

@@ -16,7 +16,6 @@ constexpr int kAuHeaderBits = 16;
 constexpr int kAuIndexBits = 3;
 
 constexpr int kAdtsIndex8000 = 11;
-constexpr int kMsPerSecond = 1000;
 
 /// Senders stamp by their wall clock, so a step may miss the duration of its frame by this share.
 constexpr double kClockTolerance = 0.25;
@@ -31,12 +30,6 @@ void SwapSampleBytes(std::span<uint8_t> samples)
 {
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
         std::swap(samples[i], samples[i + 1]);
-}
-
-double PlayingTimeMs(const FrameInfo& frame)
-{
-    const bool countsFrames = frame.encodetype == kEncodeAAC || frame.encodetype == kEncodeMP2;
-    return GetAudioFrameDuration(frame) / (countsFrames ? 1 : std::max(+frame.channels, 1));
 }
 
 } // namespace
@@ -124,7 +117,7 @@ void CRTPAudioContainer::BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat
     frame.timestamp = NextTimestamp(packet, format.sampleRate);
 
     // The later fragments of an MPEG audio frame have no header to tell it.
-    if (const double duration = PlayingTimeMs(frame); duration > 0)
+    if (const double duration = GetPlayingTimeMs(frame); duration > 0)
         m_lastDurationMs = duration;
     NoteDelivery(frame, packet);
     sink.OnFrame(frame, nullptr);

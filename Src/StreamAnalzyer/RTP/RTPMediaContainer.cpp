@@ -1,7 +1,6 @@
 #include "StreamAnalzyer/RTP/RTPMediaContainer.h"
 
 #include "Tools/ByteReader.h"
-#include "Tools/Log.h"
 
 #include <utility>
 
@@ -84,10 +83,10 @@ void CRTPMediaContainer::AppendPayload(ByteSpan bytes)
     if (m_bOverflow)
         return;
     if (m_frameBuffer.GetLength() + bytes.size() > kMaxFrameSize) {
-        VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+        VX_LOG_ENDLESS_FRAME();
         m_bOverflow = true;
     } else if (m_frameBuffer.Append(bytes) != kOk) {
-        m_nResult = kErrOutOfMemory;
+        m_deferredError.Note(kErrOutOfMemory);
         m_bOverflow = true;
     }
 }
@@ -113,7 +112,7 @@ bool CRTPMediaContainer::TakeFrame(FrameInfo& frame, CBlockList& copies)
     const size_t length = m_frameBuffer.GetLength();
     const uint8_t* bytes = copies.Adopt(m_frameBuffer);
     if (!bytes && length != 0) {
-        m_nResult = kErrOutOfMemory;
+        m_deferredError.Note(kErrOutOfMemory);
         return false;
     }
     frame.SetBody({bytes, length});
@@ -134,11 +133,6 @@ int32_t CRTPMediaContainer::TicksSinceDelivery(const RTPPacket& packet) const
 {
     const uint32_t last = m_lastDelivery->rtpTimestamp;
     return static_cast<int32_t>(packet.timestamp - last - (packet.timestamp < last ? 1 : 0));
-}
-
-int CRTPMediaContainer::TakeResult()
-{
-    return std::exchange(m_nResult, kOk);
 }
 
 } // namespace Tovra::Vexil

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pipeline/FrameLoss.h"
 #include "Tools/ByteBuffer.h"
 
 #include <optional>
@@ -61,7 +62,7 @@ protected:
     /// The ticks since the last delivered frame; a time stamp below that frame's counts one less.
     int32_t TicksSinceDelivery(const RTPPacket& packet) const;
     /// kErrOutOfMemory, once, after bytes could not be kept.
-    int TakeResult();
+    int TakeResult() { return m_deferredError.Take(); }
 
     CByteBuffer m_frameBuffer;
     uint32_t m_nFrameCounter = 0;
@@ -74,7 +75,7 @@ private:
     uint16_t m_nLastSequence = 0;
     bool m_bLoss = false;
     bool m_bOverflow = false; ///< The frame in progress could not be held; the rest of it is passed over.
-    int m_nResult = kOk;
+    CDeferredError m_deferredError;
 };
 
 } // namespace Tovra::Vexil

@@ -1,5 +1,6 @@
 #include "StreamAnalzyer/RTP/RTPVideoContainer.h"
 
+#include "AVTool/SampleFormat.h"
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "ESParse/H265ESParser.h"
@@ -8,7 +9,6 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 constexpr uint8_t kFuStartBit = 0x80;
 
 // RFC 6184 5.2. A fragment begins with the FU indicator and the FU header.
@@ -112,7 +112,7 @@ void CRTPVideoContainer::AppendAggregatedUnits(ByteSpan units)
 void CRTPVideoContainer::StartNalUnit(ByteSpan front)
 {
     m_bHasPicture |= H264::IsSlice(H264::NalType(front[0]));
-    AppendPayload(kStartCode);
+    AppendPayload(kAnnexBStartCode);
     AppendPayload(front);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ESParse/StartCode.h"
 #include "Tools/BitReader.h"
+#include "Tools/ByteSearch.h"
 
 #include <algorithm>
 
@@ -11,13 +12,8 @@ using namespace MPEG4;
 
 namespace {
 
-constexpr uint32_t HeadWord(uint8_t code)
-{
-    return 0x100U | code;
-}
-
-constexpr uint32_t kHeads[] = {HeadWord(kFirstVideoObject), HeadWord(kFirstVideoObject + 1),
-                               HeadWord(kVisualObjectSequence), HeadWord(kVop), kKxAudioHead};
+constexpr uint32_t kHeads[] = {StartCodeWord(kFirstVideoObject), StartCodeWord(kFirstVideoObject + 1),
+                               StartCodeWord(kVisualObjectSequence), StartCodeWord(kVop), kKxAudioHead};
 
 /// The headers of a picture are looked for in so many bytes, and no head within them ends the frame.
 constexpr size_t kHeaderSpan = 100;
@@ -33,7 +29,7 @@ void ReadUserDataRate(ByteSpan userData, FrameInfo& frame)
     constexpr int kBelowOneFrame = 255;
 
     // Other encoders put their name here.
-    if (std::ranges::all_of(userData, [](uint8_t byte) { return byte >= ' ' && byte <= '~'; }))
+    if (IsPrintable(userData))
         return;
     const int rate = userData.back();
     if (rate == kBelowOneFrame)

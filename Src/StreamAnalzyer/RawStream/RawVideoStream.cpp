@@ -1,7 +1,7 @@
 #include "StreamAnalzyer/RawStream/RawVideoStream.h"
 
 #include "ESParse/NalSyntax.h"
-#include "Tools/Log.h"
+#include "Pipeline/FrameLoss.h"
 
 namespace Tovra::Vexil {
 
@@ -119,7 +119,7 @@ bool CRawVideoStream::DropIfTooLong(int end)
 {
     if (!m_frameOpen || end - m_frameStart <= kMaxFrameSize)
         return false;
-    VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize);
+    VX_LOG_ENDLESS_FRAME();
     m_frameOpen = false;
     m_picture = {};
     return true;
