@@ -10,7 +10,7 @@ cmake --preset bench --log-level=WARNING >/dev/null
 cmake --build --preset bench --parallel "${JOBS:-$(nproc)}" >&2
 
 media=$PWD/build/bench/media
-times=56
+times=60
 mkdir -p "$media"
 
 # Runs a command with the path to write as its last argument, unless the file is there already.
