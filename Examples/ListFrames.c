@@ -71,7 +71,8 @@ static int ListStream(const char* path)
         result = VX_ParseData(handle, chunk, (int)length);
         PrintQueuedFrames(handle);
     }
-    if (result == VX_OK)
+    /* Detection may have been waiting for the end of the input: the flush decides then. */
+    if (result == VX_OK || result == VX_ERR_UNKNOWN_FORMAT)
         result = ferror(file) ? VX_ERR_FILE_READ : VX_FlushBuffer(handle);
     PrintQueuedFrames(handle);
 
