@@ -107,9 +107,12 @@ void CStsdBox::ParseVisualEntry(CByteReader reader)
     m_width = LoadBE16(entry + kWidthOffset);
     m_height = LoadBE16(entry + kHeightOffset);
 
-    // Without a box named esds, the first child is tried as one: its descriptor tags decide.
+    // Without a box named esds, the first child is tried as one: its descriptor tags decide. Not for H.264 and H.265,
+    // whose first child is their configuration record, and a long parameter set there can pass for descriptors.
     const ByteSpan children = reader.Rest();
-    if (const auto box = ReadBox(children.subspan(FindFourcc(FourCC("esds"), children).value_or(0)))) {
+    const std::optional<size_t> esdsOffset = FindFourcc(FourCC("esds"), children);
+    const bool guess = m_encodeType != kEncodeH264 && m_encodeType != kEncodeH265;
+    if (const auto box = esdsOffset || guess ? ReadBox(children.subspan(esdsOffset.value_or(0))) : std::nullopt) {
         const EsdsInfo esds = GetESDSInfo(*box);
         if (const int encodeType = Mp4VideoObjectTypeToEncodeType(esds.objectType))
             m_encodeType = encodeType;
