@@ -327,6 +327,10 @@ TEST(Mp4, DescribesAudio)
         Ints expected; ///< Encode type, rate, channels, length.
     } cases[] = {
         {"AAC", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10})), layer2, {26, 8000, 2, 11}},
+        {"every optional ES field",
+         Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10}, {0, 1, 0xE0, 0, 2, 3, 'u', 'r', 'l', 0, 3})),
+         layer2,
+         {26, 8000, 2, 11}},
         {"no rate, no channels", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x10, 0}), 0), layer2, {26, 96000, 6, 11}},
         {"Layer III", Mp4AudioStsd("mp4a", Mp4Esds(0x69)), layer3, {33, 8000, 6, 4}},
         {"Layer II", Mp4AudioStsd("mp4a", Mp4Esds(0x6B, {1, 2})), layer2, {31, 8000, 6, 4}},
