@@ -21,9 +21,9 @@ Bytes Id3Tag(size_t size)
 const Bytes kMp3Frame = ByteWriter().BE32(0xFFFB9000).PadTo(417, 1);
 
 /// Stereo, of 100 bytes.
-Bytes AdtsFrame(uint32_t firstWord = 0xFFF15080, uint32_t statedLength = 100)
+Bytes AdtsFrame(uint32_t firstWord = 0xFFF15080, uint32_t statedLength = 100, uint32_t rawDataBlocks = 1)
 {
-    return ByteWriter().BE32(firstWord).BE24(statedLength << 13 | 0x1FFC).PadTo(100, 1);
+    return ByteWriter().BE32(firstWord).BE24(statedLength << 13 | 0x1FFC | (rawDataBlocks - 1)).PadTo(100, 1);
 }
 
 TEST(Mp3File, MeasuresEveryVersion)
@@ -62,11 +62,13 @@ TEST(AacFile, PassesOverWhatIsNoFrame)
     const Bytes layer1 = AdtsFrame(0xFFF35080);
     const Bytes tooShort = AdtsFrame(0xFFF15080, 6);
     const Bytes withCrc = AdtsFrame(0xFFF05080);
+    const Bytes twoBlocks = AdtsFrame(0xFFF15080, 100, 2);
     // The first header straddles two blocks.
-    const FileRoad road(Concat({Bytes((1 << 20) - 2), good, reservedRate, privateBit, layer1, tooShort, withCrc}),
-                        VX_STREAM_AAC);
-    EXPECT_EQ(Bodies(road.frames), (std::vector{good, withCrc}));
-    EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{23, 46}));
+    const FileRoad road(
+        Concat({Bytes((1 << 20) - 2), good, reservedRate, privateBit, layer1, tooShort, withCrc, twoBlocks}),
+        VX_STREAM_AAC);
+    EXPECT_EQ(Bodies(road.frames), (std::vector{good, withCrc, twoBlocks}));
+    EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{23, 46, 92}));
     EXPECT_EQ(FileRoad(layer1, VX_STREAM_AAC).result, VX_ERR_BAD_FORMAT);
 }
 

@@ -138,10 +138,10 @@ Bytes Mp4AudioStsd(std::string_view format, const Bytes& children, int sampleRat
     return Stsd(format, ByteWriter().Fill(16).BE16(6).BE16(16).Fill(4).BE16(sampleRate).BE16(0), children);
 }
 
-Bytes Mp4Esds(uint8_t objectType, const Bytes& decoderSpecificInfo)
+Bytes Mp4Esds(uint8_t objectType, const Bytes& decoderSpecificInfo, const Bytes& esFields)
 {
     const Bytes config = ByteWriter().U8(objectType).Fill(12).Append(Descriptor(5, decoderSpecificInfo));
-    return Mp4Box("esds", {Bytes(4), Descriptor(3, Concat({Bytes(3), Descriptor(4, config)}))});
+    return Mp4Box("esds", {Bytes(4), Descriptor(3, Concat({esFields, Descriptor(4, config)}))});
 }
 
 Bytes Mp4Movie::Ftyp() const

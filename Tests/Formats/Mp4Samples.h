@@ -13,7 +13,8 @@ Bytes Mp4Words(std::string_view type, const std::vector<uint32_t>& words);
 // An stsd box with one entry.
 Bytes Mp4VideoStsd(std::string_view format, const Bytes& children = {}, int width = kClipWidth);
 Bytes Mp4AudioStsd(std::string_view format, const Bytes& children = {}, int sampleRate = 8000);
-Bytes Mp4Esds(uint8_t objectType, const Bytes& decoderSpecificInfo = {});
+/// `esFields` are those of the ES_Descriptor before its DecoderConfigDescriptor: ES_ID, flags and what they announce.
+Bytes Mp4Esds(uint8_t objectType, const Bytes& decoderSpecificInfo = {}, const Bytes& esFields = Bytes(3));
 
 /// A track whose samples lie in one chunk and last 40 units each, unless `boxes` says otherwise.
 struct Mp4Track {

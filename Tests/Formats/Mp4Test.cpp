@@ -279,6 +279,15 @@ TEST(Mp4, PutsTheConfigurationBeforeKeyFramesThatLackIt)
     EXPECT_EQ(Bodies(Parse(FileOf({h264}))),
               (std::vector{Concat({config, kStartCode, slice}), Concat({kStartCode, sps, kStartCode, slice})}));
 
+    // Read as a descriptor, the avcC of a long High profile SPS would name MPEG-2 video.
+    Bytes longSps = RandomBytes(260);
+    longSps[0] = 0x67;
+    longSps[1] = 100;
+    const Bytes longAvcC = Mp4Box("avcC", {{1, 100, 0, 40, 0xFF, 0xE1, 1, 4}, longSps, {1, 0, 2, 0x68, 2}});
+    const Frame high = Parse(FileOf({{"vide", Mp4VideoStsd("avc1", longAvcC), {Unit(slice)}}})).at(0);
+    EXPECT_EQ(high.encodetype, VX_ENCODE_H264);
+    EXPECT_EQ(high.body, Concat({kStartCode, longSps, kStartCode, {0x68, 2}, kStartCode, slice}));
+
     const Bytes hvcC = Mp4Box("hvcC", {Bytes(22), {2, 33, 0, 2, 0, 1, 0xA, 0, 1, 0xB, 34, 0, 1, 0, 1, 0xC}});
     EXPECT_EQ(Parse(FileOf({{"vide", Mp4VideoStsd("hvc1", hvcC), {Unit(slice)}}})).at(0).body,
               Concat({kStartCode, {0xA}, kStartCode, {0xB}, kStartCode, {0xC}, kStartCode, slice}));
@@ -318,6 +327,10 @@ TEST(Mp4, DescribesAudio)
         Ints expected; ///< Encode type, rate, channels, length.
     } cases[] = {
         {"AAC", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10})), layer2, {26, 8000, 2, 11}},
+        {"every optional ES field",
+         Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10}, {0, 1, 0xE0, 0, 2, 3, 'u', 'r', 'l', 0, 3})),
+         layer2,
+         {26, 8000, 2, 11}},
         {"no rate, no channels", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x10, 0}), 0), layer2, {26, 96000, 6, 11}},
         {"Layer III", Mp4AudioStsd("mp4a", Mp4Esds(0x69)), layer3, {33, 8000, 6, 4}},
         {"Layer II", Mp4AudioStsd("mp4a", Mp4Esds(0x6B, {1, 2})), layer2, {31, 8000, 6, 4}},

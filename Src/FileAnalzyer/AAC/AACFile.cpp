@@ -29,7 +29,8 @@ std::optional<CAudioFile::FrameHead> CAACFile::ReadFrameHead(ByteSpan bytes) con
     const int sampleRate = header->config.SampleRate();
     if (sampleRate == 0 || header->frameLength < kAdtsHeaderSize)
         return std::nullopt;
-    return FrameHead{header->frameLength, sampleRate, header->config.channelConfiguration, kAacSamplesPerBlock};
+    return FrameHead{header->frameLength, sampleRate, header->config.channelConfiguration,
+                     kAacSamplesPerBlock * header->rawDataBlocks};
 }
 
 } // namespace Tovra::Vexil

@@ -30,7 +30,9 @@ constexpr uint8_t kEsDescrTag = 3;
 constexpr uint8_t kDecoderConfigDescrTag = 4;
 constexpr uint8_t kDecSpecificInfoTag = 5;
 constexpr size_t kEsIdSize = 2;
-constexpr size_t kEsFlagsSize = 1;
+constexpr uint8_t kStreamDependenceFlag = 0x80;
+constexpr uint8_t kUrlFlag = 0x40;
+constexpr uint8_t kOcrStreamFlag = 0x20;
 constexpr size_t kStreamTypeToBitratesSize = 12;
 /// The sizes below which these two cannot hold a DecoderSpecificInfo.
 constexpr uint32_t kMinEsDescrSize = 20;
@@ -58,6 +60,20 @@ uint32_t ReadDescriptorLength(CByteReader& reader)
     return length;
 }
 
+/// ES_ID, the flags, and the fields that they announce, in the order of ISO/IEC 14496-1 7.2.6.5.
+bool SkipEsDescriptorFields(CByteReader& reader)
+{
+    uint8_t flags = 0;
+    uint8_t urlLength = 0;
+    if (!reader.Skip(kEsIdSize) || !reader.ReadUInt8(flags))
+        return false;
+    if ((flags & kStreamDependenceFlag) != 0 && !reader.Skip(kEsIdSize))
+        return false;
+    if ((flags & kUrlFlag) != 0 && !(reader.ReadUInt8(urlLength) && reader.Skip(urlLength)))
+        return false;
+    return (flags & kOcrStreamFlag) == 0 || reader.Skip(kEsIdSize);
+}
+
 /// Reads as far as the descriptors are as expected.
 EsdsInfo GetESDSInfo(const Box& box)
 {
@@ -66,7 +82,7 @@ EsdsInfo GetESDSInfo(const Box& box)
     if (!reader.Skip(kVersionAndFlagsSize))
         return esds;
     const bool entered = reader.GetUInt8() == kEsDescrTag
-                             ? ReadDescriptorLength(reader) >= kMinEsDescrSize && reader.Skip(kEsIdSize + kEsFlagsSize)
+                             ? ReadDescriptorLength(reader) >= kMinEsDescrSize && SkipEsDescriptorFields(reader)
                              : reader.Skip(kEsIdSize);
     if (!entered || reader.GetUInt8() != kDecoderConfigDescrTag)
         return esds;
@@ -107,9 +123,12 @@ void CStsdBox::ParseVisualEntry(CByteReader reader)
     m_width = LoadBE16(entry + kWidthOffset);
     m_height = LoadBE16(entry + kHeightOffset);
 
-    // Without a box named esds, the first child is tried as one: its descriptor tags decide.
+    // Without a box named esds, the first child is tried as one: its descriptor tags decide. Not for H.264 and H.265,
+    // whose first child is their configuration record, and a long parameter set there can pass for descriptors.
     const ByteSpan children = reader.Rest();
-    if (const auto box = ReadBox(children.subspan(FindFourcc(FourCC("esds"), children).value_or(0)))) {
+    const std::optional<size_t> esdsOffset = FindFourcc(FourCC("esds"), children);
+    const bool guess = m_encodeType != kEncodeH264 && m_encodeType != kEncodeH265;
+    if (const auto box = esdsOffset || guess ? ReadBox(children.subspan(esdsOffset.value_or(0))) : std::nullopt) {
         const EsdsInfo esds = GetESDSInfo(*box);
         if (const int encodeType = Mp4VideoObjectTypeToEncodeType(esds.objectType))
             m_encodeType = encodeType;
