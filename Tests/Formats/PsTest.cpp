@@ -218,6 +218,15 @@ TEST_P(PsRoads, HikDatesRunBothWaysAcrossMidnightAndTheWrapOfThePts)
     EXPECT_EQ(Values(frames, &Frame::streamtype), Ints(4, VX_STREAM_HIK_PS));
 }
 
+TEST_P(PsRoads, EveryKeyFrameHasTheDateOfItsOwnMap)
+{
+    const TimeInfo later{2019, 5, 21, 3, 0, 0, 0};
+    const Frames frames =
+        Parse(Concat({PackHeader(), HikMap(kH264, kDate), Pes(kVideoId, kIdr, {.pts = kFirstPts}), PackHeader(),
+                      HikMap(kH264, later), Pes(kVideoId, kIdr, {.pts = kFirstPts + kFrameTicks})}));
+    EXPECT_EQ(DatesOf(frames), (Dates{kDate, later}));
+}
+
 TEST_P(PsRoads, SoundBehindANewMapIsNotDatedTwice)
 {
     ByteWriter bytes;
