@@ -128,10 +128,20 @@ TEST_P(PsRoads, FieldsPairUpAndALoneOneIsIncomplete)
 {
     const struct {
         uint8_t type;
-        Bytes sequence, keyTop, top, bottom;
+        Bytes sequence, keyTop, top, bottom, frame;
     } codecs[] = {
-        {kMpeg2, {0, 0, 1, 0xB3, 0x0B, 0, 0x90, 0x13, 0xFF}, Mpeg2Field(1, 1), Mpeg2Field(2, 1), Mpeg2Field(2, 2)},
-        {kH264, {0, 0, 1, 0x67, 77, 0, 30, 0xDA, 0x0B, 0x21, 0x20}, kIdr, kPredicted, {0, 0, 1, 0x41, 0xE3, 0xFF}},
+        {kMpeg2,
+         {0, 0, 1, 0xB3, 0x0B, 0, 0x90, 0x13, 0xFF},
+         Mpeg2Field(1, 1),
+         Mpeg2Field(2, 1),
+         Mpeg2Field(2, 2),
+         Mpeg2Field(2, 3)},
+        {kH264,
+         {0, 0, 1, 0x67, 77, 0, 30, 0xDA, 0x0B, 0x21, 0x20},
+         kIdr,
+         kPredicted,
+         {0, 0, 1, 0x41, 0xE3, 0xFF},
+         {0, 0, 1, 0x41, 0xE4, 0x7F}},
     };
     for (const auto& c : codecs) {
         const Bytes key = Concat({c.sequence, c.keyTop, c.bottom});
@@ -148,6 +158,9 @@ TEST_P(PsRoads, FieldsPairUpAndALoneOneIsIncomplete)
         EXPECT_EQ(Bodies(Sound(Parse(VideoPacks(c.type, {key, c.top, c.top, c.bottom, c.top, c.bottom})))),
                   (Pieces{key, pair, pair}))
             << "a lost bottom field";
+        EXPECT_EQ(Bodies(Sound(Parse(VideoPacks(c.type, {key, c.top, c.frame, c.frame})))),
+                  (Pieces{key, c.frame, c.frame}))
+            << "a lost bottom field before a frame picture";
     }
 }
 
@@ -203,6 +216,15 @@ TEST_P(PsRoads, HikDatesRunBothWaysAcrossMidnightAndTheWrapOfThePts)
                                       {2023, 12, 31, 23, 59, 59, 600},
                                       {2023, 12, 31, 23, 59, 59, 800}}));
     EXPECT_EQ(Values(frames, &Frame::streamtype), Ints(4, VX_STREAM_HIK_PS));
+}
+
+TEST_P(PsRoads, EveryKeyFrameHasTheDateOfItsOwnMap)
+{
+    const TimeInfo later{2019, 5, 21, 3, 0, 0, 0};
+    const Frames frames =
+        Parse(Concat({PackHeader(), HikMap(kH264, kDate), Pes(kVideoId, kIdr, {.pts = kFirstPts}), PackHeader(),
+                      HikMap(kH264, later), Pes(kVideoId, kIdr, {.pts = kFirstPts + kFrameTicks})}));
+    EXPECT_EQ(DatesOf(frames), (Dates{kDate, later}));
 }
 
 TEST_P(PsRoads, SoundBehindANewMapIsNotDatedTwice)

@@ -133,9 +133,10 @@ void CPSFrameAssembler::EndPicture(ByteSpan next)
 {
     FrameInfo frame = Describe();
     if (IsSingleField(frame.picstruct)) {
-        // A field of the same parity begins another frame: the partner of this one is lost.
-        if (!next.empty() && !m_bHoldsField &&
-            GetPictureStructure(*m_pESParser, next, frame.picstruct) != frame.picstruct) {
+        // A field of the same parity, or a frame picture, begins another frame: the partner of this one is lost.
+        const int nextStructure =
+            next.empty() ? frame.picstruct : GetPictureStructure(*m_pESParser, next, frame.picstruct);
+        if (!m_bHoldsField && nextStructure != frame.picstruct && nextStructure != kPictureFrame) {
             m_bHoldsField = true;
             return;
         }

@@ -60,6 +60,9 @@ size_t CPSPackParser::AddVideoPES(ByteSpan pes, int64_t offset)
     const int subtype = payload.priority ? m_nNextPrivSubtype : kSubtypeB;
     m_assembler.SetEncodeType(m_map.VideoEncodeType());
     m_nNextPrivSubtype = subtype;
+    // The first frame is dated by the map before it, not by one that comes before it is complete.
+    if (!m_prevDate && m_map.VideoEncodeType() != kEncodeUnknown)
+        m_prevDate = m_map.Date();
     m_deferredError.Note(m_assembler.AddPayload(payload, range));
     return length;
 }
