@@ -104,9 +104,16 @@ TEST(Avi, AWrongSizeCostsOneChunk)
 TEST(Avi, AHeaderListThatIsTooLongEndsAtTheMovie)
 {
     constexpr size_t kHeaderListSizeOffset = 16;
-    Bytes file = AviFile({AviVideoStream("MJPG")}, std::vector(20, kVideoChunk));
-    ++file[kHeaderListSizeOffset + 1];
-    EXPECT_EQ(Field(ParseStream(file, VX_STREAM_AVI), &Frame::encodetype), std::vector<int>(20, VX_ENCODE_JPEG));
+    // By 256 bytes, by 16 MiB, and by far more than a frame may hold.
+    for (const auto& [byte, value] : {std::pair{1, 0x01}, {3, 0x01}, {3, 0x7F}}) {
+        Bytes file = AviFile({AviVideoStream("MJPG")}, std::vector(20, kVideoChunk));
+        file[kHeaderListSizeOffset + byte] += value;
+        for (const size_t chunkSize : {size_t{1400}, kWhole}) {
+            EXPECT_EQ(Field(ParseStream(file, VX_STREAM_AVI, chunkSize), &Frame::encodetype),
+                      std::vector<int>(20, VX_ENCODE_JPEG))
+                << byte << " " << chunkSize;
+        }
+    }
 }
 
 TEST(Avi, ReadsFromInsideTheMovieListUpToTheIndex)

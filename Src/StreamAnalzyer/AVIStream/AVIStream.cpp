@@ -49,10 +49,10 @@ constexpr bool IsSkippedChunk(uint32_t id)
     return openDmlIndex || id == kLegacyIndex || id == FourCC("JUNK");
 }
 
-/// A header list with a damaged size must not swallow the movie.
-ByteSpan UpToMovieList(ByteSpan bytes)
+/// A header list with a damaged size must not swallow the movie. No movie list begins before `from`.
+ByteSpan UpToMovieList(ByteSpan bytes, size_t from)
 {
-    for (size_t pos = kListHeadSize; pos + kListHeadSize <= bytes.size(); ++pos) {
+    for (size_t pos = std::max<size_t>(from, kListHeadSize); pos + kListHeadSize <= bytes.size(); ++pos) {
         if (LoadBE32(&bytes[pos]) == kList && LoadBE32(&bytes[pos + kChunkHeadSize]) == FourCC("movi"))
             return bytes.first(pos);
     }
@@ -76,6 +76,7 @@ void CAVIStream::OnClear()
 {
     CStreamParseBase::OnClear();
     m_bEndOfMovie = false;
+    m_nListSearched = 0;
 }
 
 bool CAVIStream::IsFrameHead(uint32_t window) const
@@ -127,14 +128,20 @@ bool CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo
     const auto listType = view.GetBE32(pos + kChunkHeadSize);
     if (!listType)
         return false;
-    if (*listType != FourCC("hdrl") || size > kMaxFrameSize) {
+    if (*listType != FourCC("hdrl")) {
         frame.framedatalen = kHeadWordSize;
         return true;
     }
 
-    const ByteSpan list = UpToMovieList(view.GetSpan(pos, kChunkHeadSize + size));
-    if (list.empty())
+    // Whole, or ended by the movie list where its size is damaged.
+    const int64_t declared = int64_t{kChunkHeadSize} + size;
+    const ByteSpan bytes = view.GetSpan(pos, std::min<int64_t>(declared, view.GetSize() - pos));
+    const ByteSpan list = UpToMovieList(bytes, m_nListSearched);
+    if (list.size() == bytes.size() && std::ssize(bytes) < declared) {
+        m_nListSearched = bytes.size() - kListHeadSize + 1;
         return false;
+    }
+    m_nListSearched = 0;
     if (!std::exchange(m_bHeaderFound, true))
         m_header = ParseHeaderList(list);
     frame.SetData(list);

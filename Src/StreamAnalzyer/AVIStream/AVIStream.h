@@ -33,6 +33,7 @@ private:
     AVIHeader m_header;
     bool m_bHeaderFound = false;
     bool m_bEndOfMovie = false;
+    size_t m_nListSearched = 0; ///< Bytes of the waiting header list in which no movie list begins.
     double m_videoTimeMs = 0;
     double m_audioTimeMs = 0;
     CFrameHelper m_helper;
