@@ -81,7 +81,10 @@ TEST(RawH264, AFrameRunsFromItsFirstUnitToTheNextPicture)
                  {{{kSps, kIdr, filler}, kSubtypeI},
                   {{kP, filler, continued(1), continued(0)}, kSubtypeB},
                   {{kDelimiter, kP, continued(4), endOfSequence}, kSubtypeI},
-                  {{Slice(kP, 1), continued(3), endOfSequence}, kSubtypeP}},
+                  {{Slice(kP, 1), continued(3), endOfSequence}, kSubtypeP},
+                  // The header byte of an empty unit may begin the next start code.
+                  {{kP, Bytes{0, 0, 1}}, kSubtypeP},
+                  {{Slice(kP, 1)}, kSubtypeP}},
                  Concat({{7, 0, 0}, kP, kDelimiter}));
 }
 

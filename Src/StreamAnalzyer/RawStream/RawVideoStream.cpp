@@ -60,7 +60,8 @@ int CRawVideoStream::Scan()
             return start;
         }
         BeginUnit(start, codePos, UnitAt(codePos, lookahead));
-        m_scanPos = codePos + 1;
+        // The header byte of an empty unit may be the first zero of the next start code.
+        m_scanPos = codePos;
     }
     m_scanPos = std::max(m_scanPos, m_view->GetSize() - (kCodeOffset - 1));
     return m_view->GetSize();
