@@ -121,6 +121,19 @@ TEST_F(DvrTest, TheFirstRecognisedPayloadSettlesTheCodec)
     EXPECT_EQ((Numbers{unknown.encodetype, unknown.framesubtype}), (Numbers{0, VX_SUBTYPE_P}));
 }
 
+TEST_F(DvrTest, MPEG4PicturesHaveTheSubtypeOfTheirVop)
+{
+    const std::vector<Packet> mpeg4 = Mpeg4Clip();
+    for (const Layout& layout : kLayouts) {
+        if (layout.streamType == VX_STREAM_DALI)
+            continue; // Its MPEG-4 head is another layout.
+        const Frames frames =
+            ParseStream(Concat({layout.wrap(mpeg4[0].bytes), layout.wrap(mpeg4[1].bytes)}), layout.streamType);
+        EXPECT_EQ(Field(frames, &Frame::framesubtype), (Numbers{mpeg4[0].subtype, mpeg4[1].subtype}))
+            << layout.streamType;
+    }
+}
+
 TEST_F(DvrTest, ARateOfZeroBecomes25OnlyInSomeFormats)
 {
     EXPECT_EQ(ParseStream(LvffPacket(m_key, 0), VX_STREAM_LVFF).at(0).rate, 0);
