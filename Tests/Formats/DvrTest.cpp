@@ -94,7 +94,7 @@ TEST_F(DvrTest, AWrongLengthCostsOnlyItsFrame)
             EXPECT_EQ(frames[1].valid, kBad);
             EXPECT_EQ(frames[1].data, layout.streamType == VX_STREAM_PU8000 ? Slice(damaged, 0, 8) : damaged);
             const bool measuresBody = layout.streamType == VX_STREAM_DVR || layout.streamType == VX_STREAM_DALI;
-            EXPECT_EQ(frames[1].framebodylen, measuresBody ? m_delta.size() : 0);
+            EXPECT_EQ(frames[1].body, measuresBody ? m_delta : Bytes{});
             EXPECT_EQ(frames.back().width, layout.width);
         }
     }
@@ -165,7 +165,7 @@ TEST_F(DvrTest, PacketsOfNoKnownKindComeOutUnclassified)
         ASSERT_EQ(Field(frames, &Frame::frametype), (Numbers{VX_FRAME_UNKNOWN, VX_FRAME_VIDEO}));
         EXPECT_EQ(Field(frames, &Frame::valid), (Statuses{c.status, kGood}));
         EXPECT_EQ(frames[0].data, c.packet);
-        EXPECT_EQ(frames[0].body.size(), c.bodySize);
+        EXPECT_EQ(frames[0].body, Slice(c.packet, c.packet.size() - c.bodySize));
         EXPECT_EQ(frames[0].streamtype, c.reportedType);
     }
 }
