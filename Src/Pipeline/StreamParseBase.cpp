@@ -104,7 +104,8 @@ std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
             return std::nullopt;
         }
         frame.SetData(view.GetSpan(pos, frame.framedatalen));
-        frame.SetBody(frame.Data().first(std::min(+frame.framebodylen, +frame.framedatalen)));
+        const ByteSpan rest = frame.Data().subspan(std::min(GetDamagedBodyOffset(frame), +frame.framedatalen));
+        frame.SetBody(rest.first(std::min<size_t>(frame.framebodylen, rest.size())));
     }
     CStreamParseBase::OnClear();
 

@@ -42,6 +42,8 @@ protected:
     virtual void OnParseEnd() {}
     /// Settles `framedatalen` of a frame of kStatusBadLength; false when that needs more input.
     virtual bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame);
+    /// Where the `framebodylen` bytes of body of a measured frame of kStatusBadLength begin.
+    virtual uint32_t GetDamagedBodyOffset(const FrameInfo& /*frame*/) const { return 0; }
 
     bool IsFlushing() const { return m_bFlushing; }
     /// Makes `error`, unless it is kOk, the result of the running call. The scan goes on.

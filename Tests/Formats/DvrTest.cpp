@@ -94,7 +94,7 @@ TEST_F(DvrTest, AWrongLengthCostsOnlyItsFrame)
             EXPECT_EQ(frames[1].valid, kBad);
             EXPECT_EQ(frames[1].data, layout.streamType == VX_STREAM_PU8000 ? Slice(damaged, 0, 8) : damaged);
             const bool measuresBody = layout.streamType == VX_STREAM_DVR || layout.streamType == VX_STREAM_DALI;
-            EXPECT_EQ(frames[1].framebodylen, measuresBody ? m_delta.size() : 0);
+            EXPECT_EQ(frames[1].body, measuresBody ? m_delta : Bytes{});
             EXPECT_EQ(frames.back().width, layout.width);
         }
     }
@@ -119,6 +119,19 @@ TEST_F(DvrTest, TheFirstRecognisedPayloadSettlesTheCodec)
     EXPECT_EQ(ParseStream(MdvrxPacket({noise}), VX_STREAM_MDVRX).at(0).encodetype, VX_ENCODE_H264_DVR);
     const Frame unknown = ParseStream(MdvrxPacket({noise, VX_SUBTYPE_P}, "XXXX"), VX_STREAM_MDVRX).at(0);
     EXPECT_EQ((Numbers{unknown.encodetype, unknown.framesubtype}), (Numbers{0, VX_SUBTYPE_P}));
+}
+
+TEST_F(DvrTest, MPEG4PicturesHaveTheSubtypeOfTheirVop)
+{
+    const std::vector<Packet> mpeg4 = Mpeg4Clip();
+    for (const Layout& layout : kLayouts) {
+        if (layout.streamType == VX_STREAM_DALI)
+            continue; // Its MPEG-4 head is another layout.
+        const Frames frames =
+            ParseStream(Concat({layout.wrap(mpeg4[0].bytes), layout.wrap(mpeg4[1].bytes)}), layout.streamType);
+        EXPECT_EQ(Field(frames, &Frame::framesubtype), (Numbers{mpeg4[0].subtype, mpeg4[1].subtype}))
+            << layout.streamType;
+    }
 }
 
 TEST_F(DvrTest, ARateOfZeroBecomes25OnlyInSomeFormats)
@@ -152,7 +165,7 @@ TEST_F(DvrTest, PacketsOfNoKnownKindComeOutUnclassified)
         ASSERT_EQ(Field(frames, &Frame::frametype), (Numbers{VX_FRAME_UNKNOWN, VX_FRAME_VIDEO}));
         EXPECT_EQ(Field(frames, &Frame::valid), (Statuses{c.status, kGood}));
         EXPECT_EQ(frames[0].data, c.packet);
-        EXPECT_EQ(frames[0].body.size(), c.bodySize);
+        EXPECT_EQ(frames[0].body, Slice(c.packet, c.packet.size() - c.bodySize));
         EXPECT_EQ(frames[0].streamtype, c.reportedType);
     }
 }

@@ -87,6 +87,17 @@ TEST(HikPrivate, ADamagedBlockCostsOnlyItself)
     }
 }
 
+TEST(HikPrivate, ABlockOfAnotherKindIsSteppedOverWhole)
+{
+    // Its data would pass for an audio block and the start of a group.
+    const Bytes other = HikBlock(0x2001, Concat({kAudio, Slice(HikGroupHeader({}), 0, 30)}));
+    for (const size_t chunkSize : {size_t{1}, kWhole}) {
+        const Frames frames =
+            Parse({HikGroupHeader({.blocks = 3}), kVideo, other, kVideo, HikGroupHeader({})}, chunkSize);
+        EXPECT_EQ(Field(frames, &Frame::data), (std::vector{kVideo, kVideo}));
+    }
+}
+
 TEST(HikPrivate, AGroupThatNeverEndsIsNotWaitedForForever)
 {
     StreamRoad road(VX_STREAM_HIK_PRIVATE);

@@ -37,4 +37,9 @@ uint32_t CDvrStream::GetDamagedBodySize(const FrameInfo& frame) const
     return std::max(+frame.framedatalen, kHeadSize) - kHeadSize;
 }
 
+uint32_t CDvrStream::GetDamagedBodyOffset(const FrameInfo& /*frame*/) const
+{
+    return kHeadSize;
+}
+
 } // namespace Tovra::Vexil

@@ -16,6 +16,7 @@ private:
     bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     bool IsNextFrameHead(uint32_t window) const override;
     uint32_t GetDamagedBodySize(const FrameInfo& frame) const override;
+    uint32_t GetDamagedBodyOffset(const FrameInfo& frame) const override;
 };
 
 } // namespace Tovra::Vexil
