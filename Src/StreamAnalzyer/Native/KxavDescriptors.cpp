@@ -102,6 +102,13 @@ private:
     void ApplyAudio(const uint8_t* fields);
     void ApplyAes256(ByteSpan descriptor);
 
+    /// Where a decrypted frame is marked plain; the early revision never marks its frames, and leaves it 0.
+    void NoteAesDescriptor()
+    {
+        if (!m_early)
+            m_frame.encryptdesc1pos = m_framePos;
+    }
+
     template <size_t Size>
     int Lookup(const std::array<int, Size>& table, size_t earlyCount, uint8_t code) const
     {
@@ -272,14 +279,14 @@ void CDescriptorWalk::ApplyIntegrity(const uint8_t* d)
         break;
     case kTagWholeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestWholeEncryptType);
-        m_frame.encryptdesc1pos = m_framePos;
+        NoteAesDescriptor();
         m_notes.wholePayloadEncrypted = true;
         break;
     case kTagRangeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestRangeEncryptType);
         m_frame.encryptoffset = LoadLE16(d + 2);
         m_frame.encryptlen = static_cast<int32_t>(LoadLE32(d + 4));
-        m_frame.encryptdesc1pos = m_framePos;
+        NoteAesDescriptor();
         break;
     case kTagSignature:
         m_ext.digtalsignaturesamplelen |= LoadLE24(d + 1);
