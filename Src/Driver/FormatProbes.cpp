@@ -172,7 +172,8 @@ int HikMediaHeaderType(CCandidate& at)
 bool IsTdwyFrame(CCandidate& at)
 {
     const auto next = WordAfterFrame(at, CTdwyStream::kLengthPos, CTdwyStream::kVideoHeadSize);
-    return next == CTdwyStream::kVideoWord || next == CTdwyStream::kAudioWord || next == CTdwyStream::kOtherWord;
+    constexpr std::array kNextWords{CTdwyStream::kVideoWord, CTdwyStream::kAudioWord, CTdwyStream::kOtherWord};
+    return next && std::ranges::find(kNextWords, *next) != kNextWords.end();
 }
 
 bool IsLiyuanPacket(CCandidate& at)
@@ -235,7 +236,7 @@ int ConfirmedType(CCandidate& at)
     case kZlavDialect.tailMagic:
         return If(CZLAVStream::IsValidKxavHeader(at.At(0, kKxavHeadSize)), kStreamZLAV);
     case kKxptHead:
-        return If(WordAfterFrame(at, kWordSize, CKXPTStream::kHeaderSize) == window, kStreamKXOld);
+        return If(WordAfterFrame(at, CKXPTStream::kLengthPos, CKXPTStream::kHeaderSize) == window, kStreamKXOld);
     case CRaraStream::kHeadWord:
         return If(WordAfterFrame(at, CRaraStream::kLengthPos, CRaraStream::kHeaderSize) == window, kStreamRara);
     case CSanliStream::kHeadWord:

@@ -23,7 +23,7 @@ bool CKXPTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
     if (view.GetBE32(pos) == kKxAudioHead)
         return BuildAudioFrame(view, pos, kKxAudioHeaderSize, kStreamAudio, frame);
 
-    const auto length = view.GetLE32(pos + kHeadWordSize);
+    const auto length = view.GetLE32(pos + kLengthPos);
     if (length > uint32_t{kMaxFrameSize - kHeaderSize})
         frame.valid = kStatusBadLength;
     else if (!length || !TakeBytes(view, pos, kHeaderSize, *length, frame))

@@ -8,6 +8,7 @@ namespace Tovra::Vexil {
 /// KXPT: each MPEG-4 picture behind "KXPT" and its little-endian length, with audio frames between the pictures.
 class CKXPTStream final : public CKXOldSubStream {
 public:
+    static constexpr int kLengthPos = 4; ///< Behind "KXPT".
     static constexpr int kHeaderSize = 8;
 
     int GetStreamType() const override { return kStreamKXPT; }
