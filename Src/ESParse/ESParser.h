@@ -14,6 +14,8 @@ public:
     virtual int Parse(ByteSpan data, FrameInfo& frame) = 0;
     /// kSubtypeI, kSubtypeP, kSubtypeB or kSubtypeUnknown.
     virtual int GetFrameType(ByteSpan data) = 0;
+    /// Whether Parse always writes `framesubtype`, which then makes a GetFrameType before it wasted work.
+    virtual bool ParseWritesFrameType() const { return false; }
     virtual int GetEncodeType() const = 0;
     /// Whether the data holds the start of a coded picture.
     virtual bool HasPicture(ByteSpan data) = 0;

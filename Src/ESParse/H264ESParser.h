@@ -49,6 +49,7 @@ class CH264ESParser final : public CESParser {
 public:
     int Parse(ByteSpan data, FrameInfo& frame) override;
     int GetFrameType(ByteSpan data) override;
+    bool ParseWritesFrameType() const override { return true; }
     int GetEncodeType() const override { return kEncodeH264; }
     bool HasPicture(ByteSpan data) override;
     bool IsFrameStart(ByteSpan data) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -106,9 +107,19 @@ ByteSpan RemoveEmulationBytes(ByteSpan escaped, std::span<uint8_t> out)
 {
     size_t length = 0;
     int zeros = 0;
-    for (const uint8_t byte : escaped) {
-        if (length == out.size())
-            break;
+    for (size_t pos = 0; pos < escaped.size() && length < out.size();) {
+        if (zeros == 0) {
+            // Up to the next zero byte nothing can be an emulation byte.
+            const size_t room = std::min(escaped.size() - pos, out.size() - length);
+            const auto* zero = static_cast<const uint8_t*>(std::memchr(&escaped[pos], 0, room));
+            const size_t run = zero ? static_cast<size_t>(zero - &escaped[pos]) : room;
+            std::memcpy(&out[length], &escaped[pos], run);
+            length += run;
+            pos += run;
+            if (!zero)
+                break;
+        }
+        const uint8_t byte = escaped[pos++];
         if (zeros < 2 || byte != kEmulationByte)
             out[length++] = byte;
         zeros = byte == 0 ? zeros + 1 : 0;

@@ -48,18 +48,45 @@ int CFileParseBase::FeedBlocks(IFileManipulate& file, int64_t limit, int64_t exp
     // Damage in one block is forgotten with the next, but a lack of memory has cost frames.
     int lastResult = kOk;
     int64_t done = 0;
-    NoteResult(ForEachBlock(file, limit, [&](ByteSpan block) {
-        if (IsStopped())
-            return false;
-        lastResult = FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, block, *this);
+    while (done < limit && !IsStopped()) {
+        const int64_t count = FeedBlock(file, std::min<int64_t>(limit - done, kFileBlockSize), lastResult);
+        if (count <= 0) {
+            NoteResult(count < 0 ? lastResult : kOk);
+            break;
+        }
         NoteLackOfMemory(lastResult);
-        done += std::ssize(block);
+        done += count;
         SetProgress(done - done % kProgressStep, expected);
-        return true;
-    }));
+    }
     SetProgress(done, expected);
     NoteLackOfMemory(FlushAnalyzer(*m_pStreamAnalyzer, m_logicData, *this));
     return NotedResult() != kOk ? NotedResult() : lastResult;
+}
+
+/// Reads the next block behind the bytes that the view keeps, so that no frame across the end of a block is copied,
+/// and parses it. The count read, or -1 when the block could not be had; `result` is that of the parse or the failure.
+int64_t CFileParseBase::FeedBlock(IFileManipulate& file, int64_t size, int& result)
+{
+    std::span<uint8_t> room = m_logicData.GetRoom(size);
+    const bool inView = !room.empty();
+    // A block that the view refuses, as SetData would, is still read, so that the walk moves on by it.
+    if (!inView) {
+        if (m_spareBlock.Reserve(size) != kOk) {
+            result = kErrOutOfMemory;
+            return -1;
+        }
+        room = {m_spareBlock.GetData(), static_cast<size_t>(size)};
+    }
+
+    const int64_t count = file.Read(room.data(), size);
+    if (inView)
+        m_logicData.Append(std::max<int64_t>(count, 0));
+    if (count < 0)
+        result = kErrFileRead;
+    else if (count > 0)
+        result = inView ? m_pStreamAnalyzer->ParseData(m_logicData, *this)
+                        : FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, room.first(count), *this);
+    return count;
 }
 
 void CFileParseBase::NoteLackOfMemory(int result)

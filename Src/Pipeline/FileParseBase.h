@@ -30,10 +30,12 @@ protected:
 private:
     int Prepare(const FilePtr& file, IIndexCallBack& sink);
     int FeedBlocks(IFileManipulate& file, int64_t limit, int64_t expected);
+    int64_t FeedBlock(IFileManipulate& file, int64_t size, int& result);
     void NoteLackOfMemory(int result);
 
     std::unique_ptr<IStreamAnalzyer> m_pStreamAnalyzer;
     CLogicData m_logicData;
+    CByteBuffer m_spareBlock; ///< Only for a block that the view refuses.
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nSliceStart = 0;
     int m_nLastKeyRate = 0;

@@ -43,18 +43,26 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
         return kErrBadParameter;
 
     const CVXAutoMutexLock lock(m_mutex);
-    const auto number = static_cast<int64_t>(m_entries.size());
+    const int64_t number = m_entries.Size();
     try {
-        m_entries.push_back({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen,
-                             frame.timestamp, frame.frameseq, frame.millisecond, Share(frame)});
+        m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen, frame.timestamp,
+                          frame.frameseq, frame.millisecond, Share(frame)});
         if (KeepsExtInfo(frame))
             m_extEntries.push_back({number, COwnedExtInfo(ext)});
     } catch (const std::bad_alloc&) {
-        m_entries.resize(number);
+        m_entries.Truncate(number);
         return kErrOutOfMemory;
     }
     index.fileindex = number;
     return kOk;
+}
+
+void CIndexList::Entries::Append(const Entry& entry)
+{
+    if (m_count == static_cast<int64_t>(m_blocks.size()) * kBlockEntries)
+        m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockEntries));
+    m_blocks[m_count / kBlockEntries][m_count % kBlockEntries] = entry;
+    ++m_count;
 }
 
 uint32_t CIndexList::Share(FrameInfo frame)
@@ -98,9 +106,9 @@ FrameInfo CIndexList::FrameOf(int64_t n) const
 int CIndexList::GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const
 {
     const CVXAutoMutexLock lock(m_mutex);
-    if (m_entries.empty())
+    if (m_entries.Size() == 0)
         return kErrListEmpty;
-    if (n < 0 || n >= std::ssize(m_entries))
+    if (n < 0 || n >= m_entries.Size())
         return kErrNoSuchIndex;
 
     index = IndexOf(n);
@@ -122,8 +130,13 @@ void CIndexList::FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInf
 int CIndexList::GetIndexCount(int mask, int& count) const
 {
     const CVXAutoMutexLock lock(m_mutex);
-    const auto selected = [&](const Entry& entry) { return Selects(mask, entry); };
-    count = static_cast<int>(mask == kMaskAll ? std::ssize(m_entries) : std::ranges::count_if(m_entries, selected));
+    int64_t selected = m_entries.Size();
+    if (mask != kMaskAll) {
+        selected = 0;
+        for (int64_t i = 0; i < m_entries.Size(); ++i)
+            selected += Selects(mask, m_entries[i]) ? 1 : 0;
+    }
+    count = static_cast<int>(selected);
     return kOk;
 }
 
@@ -131,7 +144,7 @@ int CIndexList::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int
 {
     const CVXAutoMutexLock lock(m_mutex);
     count = 0;
-    for (int64_t i = 0; i < std::ssize(m_entries) && count < n; ++i) {
+    for (int64_t i = 0; i < m_entries.Size() && count < n; ++i) {
         if (!Selects(mask, m_entries[i]))
             continue;
         if (indexes)

@@ -4,6 +4,8 @@
 #include "Records/IndexInfo.h"
 #include "Tools/Mutex.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace Tovra::Vexil {
@@ -38,6 +40,22 @@ private:
         uint32_t sharedFields; ///< The place of the rest in `m_sharedFields`.
     };
 
+    /// Appended in blocks that never move: growing copies nothing and touches each page once.
+    class Entries {
+    public:
+        int64_t Size() const { return m_count; }
+        const Entry& operator[](int64_t n) const { return m_blocks[n / kBlockEntries][n % kBlockEntries]; }
+        /// Throws std::bad_alloc.
+        void Append(const Entry& entry);
+        void Truncate(int64_t count) { m_count = std::min(m_count, count); }
+
+    private:
+        static constexpr int64_t kBlockEntries = 1024;
+
+        std::vector<std::unique_ptr<Entry[]>> m_blocks;
+        int64_t m_count = 0;
+    };
+
     struct ExtEntry {
         int64_t fileindex;
         COwnedExtInfo record;
@@ -50,7 +68,7 @@ private:
     void FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
 
     mutable CVXMutex m_mutex;
-    std::vector<Entry> m_entries;
+    Entries m_entries;
     std::vector<FrameInfo> m_sharedFields;
     std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
 };

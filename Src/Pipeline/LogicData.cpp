@@ -1,5 +1,6 @@
 #include "Pipeline/LogicData.h"
 
+#include <algorithm>
 #include <climits>
 #include <tuple>
 
@@ -24,6 +25,26 @@ int CLogicData::SetData(ByteSpan chunk)
     m_nConsumedPos = m_size;
     m_tailStart = kNoTail;
     return kOk;
+}
+
+std::span<uint8_t> CLogicData::GetRoom(size_t size)
+{
+    CommitTail();
+    if (m_size + size > kMaxViewSize || MakeRoom(size) != kOk || m_retained.Resize(m_start + m_size + size) != kOk)
+        return {};
+    return {m_retained.GetData() + m_start + m_size, size};
+}
+
+void CLogicData::Append(size_t count)
+{
+    count = std::min<size_t>(count, m_retained.GetLength() - m_start - m_size);
+    m_retained.Truncate(m_start + m_size + count);
+    if (count == 0)
+        return;
+    m_size += static_cast<int>(count);
+    m_chunkPos = m_joined = m_size;
+    m_nConsumedPos = m_size;
+    m_tailStart = kNoTail;
 }
 
 int CLogicData::MakeRoom(size_t chunkSize)

@@ -17,6 +17,11 @@ class CLogicData {
 public:
     /// Takes the next chunk, behind what the last Consume kept. A refusal (kErrOutOfMemory) keeps those bytes.
     [[nodiscard]] int SetData(ByteSpan chunk);
+    /// Room for `size` bytes behind the kept ones, for a reader to fill; Append then takes what it wrote as the next
+    /// chunk. A chunk read there is never joined, so nothing of it is copied. Empty where SetData would refuse.
+    [[nodiscard]] std::span<uint8_t> GetRoom(size_t size);
+    /// Takes the first `count` bytes of the room as SetData takes a chunk; 0 leaves the view as it was.
+    void Append(size_t count);
     /// Ends the view's use of the chunk: only the kept bytes remain, from position 0, and they do not move.
     void CommitTail();
     /// Declares `pos` the first byte that is not finished; GetSize() finishes them all, as does not calling it.

@@ -94,6 +94,11 @@ TEST(H264Parser, SlicesDecideTheType)
     for (const auto& row : cases) {
         const Bytes frame = Concat({row.first.Unit(), row.second.Unit()});
         EXPECT_EQ(Describe(parser, frame).type, row.type);
+        // Containers that know this skip GetFrameType, so whatever the frame held before must be replaced.
+        FrameInfo described{.framesubtype = row.type == kSubtypeI ? kSubtypeB : kSubtypeI};
+        ASSERT_TRUE(parser.ParseWritesFrameType());
+        parser.Parse(frame, described);
+        EXPECT_EQ(described.framesubtype, row.type);
         EXPECT_EQ(parser.GetFrameType(frame), row.typeOfFirst);
         EXPECT_EQ(parser.GetPicStruct(frame), row.second.picstruct);
     }

@@ -3,10 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace Tovra::Vexil::Testing {
 namespace {
+
+/// Feeds a chunk either way in: referenced by SetData, or written into the room behind the kept bytes.
+void Feed(CLogicData& view, ByteSpan chunk, bool inRoom)
+{
+    if (!inRoom) {
+        ASSERT_EQ(view.SetData(chunk), kOk);
+        return;
+    }
+    const std::span<uint8_t> room = view.GetRoom(chunk.size() + 10);
+    ASSERT_EQ(room.size(), chunk.size() + 10);
+    std::ranges::copy(chunk, room.begin());
+    view.Append(chunk.size());
+}
 
 TEST(LogicData, BehavesAsOneRunOfBytesWhosePointersLastTheCall)
 {
@@ -17,7 +31,7 @@ TEST(LogicData, BehavesAsOneRunOfBytesWhosePointersLastTheCall)
     for (size_t fed = 0; fed < stream.size();) {
         const Bytes chunk = Slice(stream, fed, random() % (1 << random() % 18));
         fed += chunk.size();
-        ASSERT_EQ(view.SetData(chunk), kOk);
+        ASSERT_NO_FATAL_FAILURE(Feed(view, chunk, random() % 2 == 0));
         const int size = view.GetSize();
         ASSERT_EQ(size, fed - consumed);
         view.SetFrameMarks(1, 0);
@@ -69,6 +83,22 @@ TEST(LogicData, BytesBehindTheSeamAreNotCopiedAndARefusalKeepsThoseBefore)
     ASSERT_EQ(view.SetData(bytes), kOk);
     EXPECT_EQ(Copy(view.GetSpan(0, 20)), Concat({Slice(bytes, 90), Slice(bytes, 0, 10)}));
     EXPECT_EQ(view.GetData(20, 50), &bytes[10]);
+}
+
+TEST(LogicData, RoomThatGetsNoBytesOrIsRefusedLeavesTheViewAsItWas)
+{
+    const Bytes bytes = RandomBytes(100);
+    CLogicData view;
+    ASSERT_EQ(view.SetData(bytes), kOk);
+    view.Consume(90);
+    EXPECT_TRUE(view.GetRoom(INT32_MAX).empty());
+    view.Append(INT32_MAX);
+    ASSERT_FALSE(view.GetRoom(50).empty());
+    view.Append(0);
+    EXPECT_EQ(view.GetSize(), 10);
+    EXPECT_EQ(view.GetFramePos().nFrameStartPos, 90);
+    view.CommitTail();
+    EXPECT_EQ(Copy(view.GetRemain()), Slice(bytes, 90));
 }
 
 } // namespace

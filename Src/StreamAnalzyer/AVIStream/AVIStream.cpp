@@ -213,7 +213,8 @@ void CAVIStream::DescribeVideo(FrameInfo& frame)
     if (!m_pESParser)
         m_pESParser = CreateESParser(frame.encodetype);
     if (m_pESParser) {
-        frame.framesubtype = m_pESParser->GetFrameType(frame.Body());
+        if (!m_pESParser->ParseWritesFrameType())
+            frame.framesubtype = m_pESParser->GetFrameType(frame.Body());
         m_pESParser->Parse(frame.Body(), frame);
     }
     if (frame.width == 0 || frame.height == 0) {
