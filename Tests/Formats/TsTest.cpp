@@ -273,6 +273,15 @@ TEST(Ts, ReadsNoTableBeyondItsPacket)
     }
 }
 
+TEST(Ts, ReadsATableOnlyFromThePacketWhereItBegins)
+{
+    // The rest of a longer section, which read as a PAT of its own would take the audio PID for a PMT.
+    const Bytes rest = {0, 0xB0, 0x0D, 0, 1, 0xC1, 0, 0, 0, 8, 0xE0 | kPid >> 8, kPid & 0xFF, 0, 0, 0, 0};
+    TsWriter ts;
+    ts.Tables({kG711}).Packets(0, false, rest).Pes(kPid, Bytes(400, 1), 4500).Pes(kPid, Bytes(400, 2), 9000);
+    EXPECT_THAT(Bodies(ParseEveryWay(ts.Get())), ElementsAre(Bytes(400, 1), Bytes(400, 2)));
+}
+
 TEST(Ts, StreamFrameDataAddsUpToTheInput)
 {
     const Bytes bytes = NumberedAudio(3);

@@ -45,11 +45,12 @@ public:
         return m_bytes[3] & kAdaptationFieldBit ? Behind(rest, 1 + rest[0]) : rest;
     }
 
-    /// The payload from where pointer_field says that a table section begins.
+    /// The payload from where pointer_field says that a table section begins. Empty where none begins: the rest of a
+    /// section that began in an earlier packet is no table of its own.
     ByteSpan GetSection() const
     {
         const ByteSpan payload = GetPayload();
-        return StartsUnit() && !payload.empty() ? Behind(payload, 1 + payload[0]) : payload;
+        return StartsUnit() && !payload.empty() ? Behind(payload, 1 + payload[0]) : ByteSpan();
     }
 
     /// A payload that claims to begin a PES packet and does not counts as more of the last one.
