@@ -113,6 +113,8 @@ TEST(ComponentLibrary, SlotsAreWhereHostsExpectThem)
                 testing::ElementsAre(5, 6, 7, 8, 9, 10, 11, 12, 13, 35));
     EXPECT_THAT(Slots(&D::getBuffer, &D::getLen, &D::getStreamBuffer, &D::getStreamLen, &D::rev_func6, &D::rev_func1),
                 testing::ElementsAre(1, 2, 3, 4, 5, 10));
+    EXPECT_THAT(Slots(&S::IFactory::getLocation, &S::IFactory::create, &F::IFactory::getLocation, &F::IFactory::create),
+                testing::ElementsAre(1, 2, 1, 2));
     EXPECT_OUTCOME(NewStream()->rev_func7(), false, 268632080);
 }
 
