@@ -113,6 +113,8 @@ TEST(ComponentLibrary, SlotsAreWhereHostsExpectThem)
                 testing::ElementsAre(5, 6, 7, 8, 9, 10, 11, 12, 13, 35));
     EXPECT_THAT(Slots(&D::getBuffer, &D::getLen, &D::getStreamBuffer, &D::getStreamLen, &D::rev_func6, &D::rev_func1),
                 testing::ElementsAre(1, 2, 3, 4, 5, 10));
+    EXPECT_THAT(Slots(&S::IFactory::getLocation, &S::IFactory::create, &F::IFactory::getLocation, &F::IFactory::create),
+                testing::ElementsAre(1, 2, 1, 2));
     EXPECT_OUTCOME(NewStream()->rev_func7(), false, 268632080);
 }
 
@@ -144,15 +146,17 @@ TEST(StreamComponent, ReportsEachOutcome)
     const auto stream = NewStream("kxav");
     int type = -1;
     long long value = -1;
-    InfoMap info;
-    DataPtr data;
+    InfoMap info{{"the host's own", 7}};
+    const DataPtr earlier = std::make_shared<CVexilDataImpl>();
+    DataPtr data = earlier;
     EXPECT_OUTCOME(stream->GetParseType(&type), false, 11);
     EXPECT_EQ(type, 0);
     EXPECT_OUTCOME(stream->GetParseType(nullptr), false, 4);
     EXPECT_OUTCOME(stream->put("noise", 5), false, 2);
     EXPECT_OUTCOME(stream->put("noise", UINT_MAX), false, 4);
     EXPECT_OUTCOME(stream->get(info, data), false, kUntouched);
-    EXPECT_TRUE(info.empty() && !data);
+    EXPECT_EQ(info, (InfoMap{{"the host's own", 7}}));
+    EXPECT_EQ(data, earlier);
     EXPECT_OUTCOME(stream->clearBuffer(), true, 0);
     EXPECT_OUTCOME(stream->setParam(nullptr, 1), false, kUntouched);
     EXPECT_OUTCOME(stream->getParam(nullptr, value), false, kUntouched);
@@ -329,6 +333,10 @@ TEST(FileComponent, WorkerThreadDeliversEachFileWithItsOwnSummary)
         InfoMap entry;
         DataPtr data;
         EXPECT_FALSE(parser->getFrameDataByIndexInfo(entry, data)) << "the index of the file before";
+        // Detection reads ahead; the parse still begins at the first frame.
+        int type = -1;
+        EXPECT_OUTCOME(parser->GetParseType(&type), true, kUntouched);
+        EXPECT_EQ(type, VX_PARSE_BOTH);
 
         std::vector<Delivery> calls = Parse(*parser);
         ASSERT_EQ(std::ssize(calls), count + 1);
