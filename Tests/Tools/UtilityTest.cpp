@@ -1,5 +1,6 @@
 #include "Tools/Utility.h"
 #include "Tools/Checksum.h"
+#include "Tools/Log.h"
 #include "Tools/Time.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,23 @@ TEST(Checksum, MatchesKnownValues)
     EXPECT_EQ(Sum32(words), 0x00302012U);
     EXPECT_EQ(Xor32(words), 0xFFCFDFECU);
     EXPECT_EQ(Sum8(words), 0x5F);
+}
+
+TEST(Log, NamesTheFunctionByItsQualifiedName)
+{
+    const struct {
+        const char* signature;
+        const char* name;
+    } cases[] = {
+        {"int Tovra::Vexil::CH265ESParser::ParseSPS(Tovra::Vexil::ByteSpan)", "Tovra::Vexil::CH265ESParser::ParseSPS"},
+        {"Tovra::Vexil::CFunctionName::CFunctionName(std::string_view)", "Tovra::Vexil::CFunctionName::CFunctionName"},
+        {"bool Tovra::Vexil::{anonymous}::ParseGroup(int)", "Tovra::Vexil::ParseGroup"},
+        {"bool Tovra::Vexil::(anonymous namespace)::ParseGroup(int)", "Tovra::Vexil::ParseGroup"},
+        {"void Tovra::Vexil::{anonymous}::Reader::Read(Tovra::Vexil::{anonymous}::Field)",
+         "Tovra::Vexil::Reader::Read"},
+    };
+    for (const auto& test : cases)
+        EXPECT_STREQ(CFunctionName(test.signature).Get(), test.name) << test.signature;
 }
 
 TEST(Time, ConvertsBothWaysInTheLocalZone)
