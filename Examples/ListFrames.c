@@ -11,8 +11,9 @@ static void PrintFrame(const VX_FRAME_INFO* frame)
 {
     static const char* const kinds[] = {"other", "video", "audio", "data"};
 
-    printf("%-5s  codec %3d  %8u bytes  %8u ms", kinds[frame->frametype], frame->encodetype, frame->framebodylen,
-           frame->timestamp);
+    const int kind = frame->frametype >= 0 && frame->frametype <= VX_FRAME_DATA ? frame->frametype : 0;
+
+    printf("%-5s  codec %3d  %8u bytes  %8u ms", kinds[kind], frame->encodetype, frame->framebodylen, frame->timestamp);
     if (frame->frametype == VX_FRAME_VIDEO)
         printf("  %dx%d", frame->width, frame->height);
     if (frame->valid != VX_STATUS_OK)
