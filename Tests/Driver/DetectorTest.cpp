@@ -23,6 +23,17 @@ Bytes MediaHeader(int container, int codec)
     return Junk().Text("IMKH").LE32(0x101).LE16(container).LE16(codec).Fill(28, '.');
 }
 
+Bytes PacketOfKind(uint8_t kind)
+{
+    return Junk().Text("NWJK").Fill(7, '.').U8(kind);
+}
+
+/// An audio frame of four bytes, with the long header's eight unused bytes where `longHeader` is set.
+Bytes KxAudioFrame(bool longHeader = false)
+{
+    return ByteWriter().BE32(0x1F0).U8(1).U8(0).LE16(4).Fill(longHeader ? 8 : 0).Text("....");
+}
+
 TEST(Detector, AWordThatHasToRecurCountsOnceAtAnyChunkSize)
 {
     const struct {
@@ -33,6 +44,7 @@ TEST(Detector, AWordThatHasToRecurCountsOnceAtAnyChunkSize)
         {Junk().Text("KXPT"), 3, VX_STREAM_KXOLD},
         {Junk().BE32(0x1F2), 6, VX_STREAM_KXOLD},
         {Junk().BE32(0xFFFFFFFF).LE32(3), 3, VX_STREAM_STAR_EX},
+        {Junk().BE32(0xFFFFFFFF).LE32(1), 3, VX_STREAM_STAR_EX},
         {Junk().Text("moov"), 2, VX_STREAM_MP4},
         {Junk().BE32(0x57130000), 6, VX_STREAM_H3C},
         {Junk().BE32(0x55AAAA55), 6, VX_STREAM_DALI},
@@ -42,6 +54,7 @@ TEST(Detector, AWordThatHasToRecurCountsOnceAtAnyChunkSize)
         {Junk().Text("FGGF"), 2, VX_STREAM_STAR},
         {Junk().Text("JVS1"), 6, VX_STREAM_ZWSJ},
         {Junk().BE32(0x90000902), 5, VX_STREAM_DVR},
+        {Junk().BE32(0x10000902), 5, VX_STREAM_DVR},
         {ByteWriter().BE32(0x1E0).BE16(3).Fill(3, '.'), 3, VX_STREAM_PS},
         {Junk().U8(0x47).PadTo(188, '.'), 11, VX_STREAM_TS},
         {ByteWriter().BE32(0xFFF16C40).BE24(20 << 13 | 0x1FFC).PadTo(20, '.'), 5, VX_STREAM_AAC},
@@ -59,17 +72,49 @@ TEST(Detector, AWordCountsOnlyWhereAndWithWhatItShould)
     const std::pair<Bytes, int> cases[] = {
         {ByteWriter().Text("KXII"), VX_STREAM_KXAV},
         {ByteWriter().Text("ID3\4"), VX_STREAM_MP3},
+        {ByteWriter().Text("4HKH"), VX_STREAM_HIK_PRIVATE},
+        {ByteWriter().Text("HHDV"), VX_STREAM_HUANGHE},
+        {ByteWriter().Text("KAER"), VX_STREAM_KAER},
+        {ByteWriter().BE32(0x1F0), VX_STREAM_KXOLD},
         {Junk().Text("KXIIFLV\1ID3\4HHDV4HKHKAER"), VX_STREAM_UNKNOWN},
         {Junk().Text("RIFF....WAVE"), VX_STREAM_WAV},
         {Junk().Text("RIFF....WEBP"), VX_STREAM_UNKNOWN},
         {Junk().Text("MDVRX"), VX_STREAM_MDVRX},
         {Junk().Text("MDVR9"), VX_STREAM_H264},
         {Junk().Text("KXAV").Fill(30, '.'), VX_STREAM_UNKNOWN},
+        {Repeat(Junk().BE32(0xFFFFFFFF).LE32(2), 3), VX_STREAM_UNKNOWN},
         {MediaHeader(0, 3), VX_STREAM_MPEG4},
         {MediaHeader(0, 0x100), VX_STREAM_H264},
         {MediaHeader(0, 4), VX_STREAM_UNKNOWN},
         {MediaHeader(2, 0), VX_STREAM_HIK_PS},
         {MediaHeader(6, 0), VX_STREAM_ASF},
+        {MediaHeader(1, 0), VX_STREAM_HIK_PRIVATE},
+        {MediaHeader(5, 0), VX_STREAM_MP4},
+        {Slice(MediaHeader(2, 0), 0, 48), VX_STREAM_UNKNOWN},
+        // Just enough bytes after the head decide; one fewer keeps the head waiting.
+        {Junk().Text("LAUNCHDIGITAL").Fill(47, '.'), VX_STREAM_LANGCHI},
+        {Junk().Text("LAUNCHDIGITAL").Fill(46, '.'), VX_STREAM_UNKNOWN},
+        {Junk().Text("LAUNCHDIGITAX").Fill(47, '.'), VX_STREAM_UNKNOWN},
+        {Junk().Fill(72, 'A'), VX_STREAM_XGZT},
+        {Junk().Fill(71, 'A'), VX_STREAM_UNKNOWN},
+        {Junk().Text("AAAAAAA.").Fill(64, 'A'), VX_STREAM_UNKNOWN},
+        {PacketOfKind(0x10), VX_STREAM_LIYUAN},
+        {PacketOfKind(0x40), VX_STREAM_LIYUAN},
+        {PacketOfKind(0x51), VX_STREAM_LIYUAN},
+        {PacketOfKind(0x52), VX_STREAM_LIYUAN},
+        {PacketOfKind(0x62), VX_STREAM_LIYUAN},
+        {PacketOfKind(0x41), VX_STREAM_UNKNOWN},
+        {Junk().Text("NWJK").Fill(7, '.'), VX_STREAM_UNKNOWN},
+        // Audio frames count only where their length leads to the next head.
+        {Concat({Junk(), Repeat(KxAudioFrame(), 12), ByteWriter().BE32(0x1F0)}), VX_STREAM_KXOLD},
+        {Concat({Junk(), Repeat(KxAudioFrame(), 11), ByteWriter().BE32(0x1F0)}), VX_STREAM_UNKNOWN},
+        {Concat({Junk(), Repeat(KxAudioFrame(), 12)}), VX_STREAM_UNKNOWN},
+        {Concat({Junk(), Repeat(KxAudioFrame(true), 12), ByteWriter().BE32(0x1FB)}), VX_STREAM_KXOLD},
+        // Heads that share one counter.
+        {Junk().Text("STARFGGF"), VX_STREAM_STAR},
+        {Junk().Text("FGGFSTAR"), VX_STREAM_UNKNOWN},
+        {Junk().Text("ftypmdat"), VX_STREAM_MP4},
+        {Junk().Text("LVFFlvf "), VX_STREAM_LVFF},
         // The wrapper wins although its payload shows itself long before its second head.
         {Junk().Text("####").BE32(108).Text("RIFF....WAVE").Fill(88, '.').Text("####"), VX_STREAM_CREARO},
     };
