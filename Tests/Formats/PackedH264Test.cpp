@@ -1,5 +1,6 @@
 #include "Formats/PackedH264Samples.h"
 #include "StreamAnalzyer/Company/N264.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,16 @@ TEST(Liyuan, OnlyTheUnfinishedRestIsLimitedTo4MiB)
 
 TEST(StarEx, OnlyFramesWithAPictureAreDelivered)
 {
+    const LogCapture log;
     const Bytes damaged = ByteWriter().LE32(0).Append(kSlice).LE32(0x80000000).Append(kSlice);
     const Bytes good = StarExFrame(WithLengths({kSlice}));
     StreamRoad road(VX_STREAM_STAR_EX);
     const Frames frames = road.Feed(Concat({StarExFrame(WithLengths({Unit(0x68, 0xCE, 9)})), Slice(good, 0, 5),
                                             StarExFrame(damaged), Slice(good, 0, 30), good, Slice(good, 0, 30)}));
     EXPECT_EQ(Bodies(frames), (std::vector{Slice(kSlice, 0, 18), kSlice}));
+    EXPECT_TRUE(std::ranges::any_of(log.Lines(), [](const std::string& line) {
+        return line.find("StarStreamEx.cpp") != line.npos && line.ends_with("nalSize is 0, it's impossible!\n");
+    }));
 
     EXPECT_EQ(road.Flush().size(), 0U) << "the last unit is not all there";
     EXPECT_EQ(Bodies(road.Parse(Slice(good, 30))), std::vector<Bytes>{kSlice});

@@ -1,7 +1,6 @@
 #include "StreamAnalzyer/Company/N264.h"
 
 #include "AVTool/SampleFormat.h"
-#include "ESParse/H264ESParser.h"
 #include "ESParse/StartCode.h"
 #include "Tools/ByteReader.h"
 #include "Tools/Log.h"
@@ -21,29 +20,6 @@ constexpr size_t kRuvuSpsSize = 16;
 constexpr uint32_t kLiyuanMarker = 0xFFFFFFFF;
 constexpr size_t kLiyuanProbeSize = 16;
 
-/// A run of `length` bytes, which may reach past the data; none when it is 0.
-struct Unit {
-    size_t start = 0;
-    size_t length = 0;
-};
-
-/// Appends what `locate(pos, nalType)` makes of each slice or parameter set whose 00 00 01 is at `pos`. Two bytes
-/// follow each start code that is offered.
-template <class Locate>
-int AppendUnits(ByteSpan data, size_t from, CByteBuffer& out, Locate locate)
-{
-    for (size_t pos = FindStartCode(data, from); pos + kStartCodeSize + 2 <= data.size();) {
-        const int nalType = H264::NalType(data[pos + kStartCodeSize]);
-        const bool wanted = H264::IsSlice(nalType) || nalType == H264::kNalSps || nalType == H264::kNalPps;
-        const Unit unit = wanted ? locate(pos, nalType) : Unit{};
-        const ByteSpan bytes = data.subspan(unit.start, std::min(unit.length, data.size() - unit.start));
-        if (const int result = out.Append(bytes); result != kOk)
-            return result;
-        pos = FindStartCode(data, std::max(pos + 1, unit.start + bytes.size()));
-    }
-    return kOk;
-}
-
 uint8_t FirstHeaderByte(ByteSpan data, size_t startCodePos)
 {
     return data[startCodePos + kStartCodeSize + 1];
@@ -53,7 +29,7 @@ uint8_t FirstHeaderByte(ByteSpan data, size_t startCodePos)
 int ParseN264_1(ByteSpan frame, size_t origin, CByteBuffer& out)
 {
     const int width = LoadBE32(&frame[origin]) == kLiyuanMarker ? 4 : 2;
-    return AppendUnits(frame, origin + 2 * width, out, [=](size_t pos, int nalType) -> Unit {
+    return AppendN264Units(frame, origin + 2 * width, out, [=](size_t pos, int nalType) -> N264Unit {
         // Further slices of a picture have a start code of three bytes.
         const size_t start = H264::IsSlice(nalType) && FirstHeaderByte(frame, pos) < kFirstSliceBit ? pos : pos - 1;
         const uint8_t* field = &frame[start - kFieldDistance];
@@ -92,7 +68,7 @@ int ParseN264_2(CByteReader reader, CByteBuffer& out)
 
 int ExtractN264Nalus(ByteSpan data, CByteBuffer& out)
 {
-    return AppendUnits(data, 1, out, [data](size_t pos, int nalType) -> Unit {
+    return AppendN264Units(data, 1, out, [data](size_t pos, int nalType) -> N264Unit {
         const size_t start = pos - 1;
         if (data[start] != 0)
             return {};
@@ -101,27 +77,8 @@ int ExtractN264Nalus(ByteSpan data, CByteBuffer& out)
         // Further slices of a picture have a start code of three bytes; the zero before it ends the length field.
         const bool further = H264::IsSlice(nalType) && FirstHeaderByte(data, pos) <= kFirstSliceBit;
         const size_t distance = kFieldDistance - further;
-        return start < distance ? Unit{} : Unit{start, size_t{LoadLE16(&data[start - distance])} + further};
+        return start < distance ? N264Unit{} : N264Unit{start, size_t{LoadLE16(&data[start - distance])} + further};
     });
-}
-
-int ParseN264(ByteSpan data, CByteBuffer& out)
-{
-    bool cut = false;
-    const int result = AppendUnits(data, kFieldDistance + 1, out, [&](size_t pos, int /*nalType*/) -> Unit {
-        const size_t start = pos - 1;
-        const auto length = static_cast<int32_t>(LoadLE32(&data[start - kFieldDistance]));
-        if (data[start] != 0 || length < 0)
-            return {};
-        if (length == 0)
-            VX_LOG(kLogError, "nalSize is 0, it's impossible!\n");
-        if (const auto left = static_cast<int>(data.size() - start); length > left) {
-            VX_LOG(kLogWarning, "nalSize(%d) is more than the frame size(%d)!\n", length, left);
-            cut = true;
-        }
-        return {start, static_cast<size_t>(length)};
-    });
-    return result == kOk && cut ? kErrOutOfRange : result;
 }
 
 int ParseN264_New(ByteSpan frame, size_t payloadPos, CByteBuffer& out)

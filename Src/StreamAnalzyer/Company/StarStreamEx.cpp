@@ -3,11 +3,13 @@
 #include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/Company/N264.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
 
 constexpr size_t kHeadSize = 8;
+constexpr size_t kLengthSize = 4;
 /// The head word and the kind byte.
 constexpr int kSignatureSize = CStarStreamEx::kKindPos + 1;
 
@@ -68,6 +70,25 @@ int CStarStreamEx::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
     m_nSearched = 0;
     const int result = DeliverUnits(view, 0, sink);
     return result == kOk ? view.Consume(view.GetSize()) : result;
+}
+
+int CStarStreamEx::ParseN264(ByteSpan data, CByteBuffer& out)
+{
+    bool cut = false;
+    const int result = AppendN264Units(data, kLengthSize + 1, out, [&](size_t pos, int /*nalType*/) -> N264Unit {
+        const size_t start = pos - 1;
+        const auto length = static_cast<int32_t>(LoadLE32(&data[start - kLengthSize]));
+        if (data[start] != 0 || length < 0)
+            return {};
+        if (length == 0)
+            VX_LOG(kLogError, "nalSize is 0, it's impossible!\n");
+        if (const auto left = static_cast<int>(data.size() - start); length > left) {
+            VX_LOG(kLogWarning, "nalSize(%d) is more than the frame size(%d)!\n", length, left);
+            cut = true;
+        }
+        return {start, static_cast<size_t>(length)};
+    });
+    return result == kOk && cut ? kErrOutOfRange : result;
 }
 
 int CStarStreamEx::ExtractUnits(ByteSpan frame)

@@ -20,6 +20,9 @@ public:
     void OnClear() override { m_nSearched = 0; }
 
 private:
+    /// Appends the units of a payload, each behind a 32-bit length. kErrOutOfRange when the data ends inside a unit;
+    /// what there is of it is appended.
+    static int ParseN264(ByteSpan data, CByteBuffer& out);
     int ExtractUnits(ByteSpan frame);
     int DeliverUnits(CLogicData& view, int pos, IFrameCallBack& sink);
 
