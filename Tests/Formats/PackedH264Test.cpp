@@ -81,10 +81,16 @@ TEST(Liyuan, EachCodecIsReadByItsOwnParser)
 TEST(Liyuan, TheTrailerSettlesAWrongLength)
 {
     const Bytes good = LiyuanFrame(0x51, Bytes(200, 0x77));
-    const auto withLength = [&](uint32_t length) { return Overwritten(good, 4, ByteWriter().LE32(length)); };
+    const auto withLength = [](const Bytes& frame, uint32_t length) {
+        return Overwritten(frame, 4, ByteWriter().LE32(length));
+    };
+    // An opaque payload is sized by its trailer; a picture whose length stops short of it would be cut.
+    const Bytes picture = LiyuanFrame(0x10, Mpeg4Clip()[0].bytes);
     const std::pair<Bytes, size_t> cases[] = {
-        {withLength(100), 2},        {withLength(300), 1},     {withLength(100000), 1},
-        {withLength(0xFFFFFFF0), 1}, {Slice(good, 0, 150), 1}, {ByteWriter().Text("NWJKnwjk"), 1},
+        {withLength(good, 100), 2},    {withLength(good, 300), 1},
+        {withLength(good, 100000), 1}, {withLength(good, 0xFFFFFFF0), 1},
+        {Slice(good, 0, 150), 1},      {ByteWriter().Text("NWJKnwjk"), 1},
+        {withLength(picture, 100), 1}, {picture, 2},
     };
     for (const auto& [first, count] : cases) {
         for (const size_t chunkSize : {size_t{1}, kWhole}) {

@@ -77,7 +77,12 @@ bool CLiyuanStream::ReadFrame(FrameInfo& frame)
 
     const uint32_t length = LoadLE32(&bytes[kLengthPos]);
     const uint32_t room = frame.framedatalen - kOverhead;
-    if (length > room)
+    // Opaque payloads take their size from the trailer; a picture that is read by its length and ends before the
+    // trailer would come out cut.
+    const uint8_t kind = bytes[kKindPos];
+    const bool opaque = kind == kKindOpaque1 || kind == kKindOpaque2;
+    const bool sound = opaque ? length <= room : length == room;
+    if (!sound)
         VX_LOG(kLogWarning, "value(%d) of length filed is not same as the actual dataLen(%d)", length, room);
     frame.SetBody(bytes.subspan(kHeaderSize, std::min(length, room)));
     frame.streamtype = kStreamLiyuan;
@@ -85,7 +90,7 @@ bool CLiyuanStream::ReadFrame(FrameInfo& frame)
     frame.deinterlace = kDeinterlaceUnknown;
 
     // A frame that has lost bytes is still read: its headers and its number hold for the frames behind it.
-    return ReadPicture(frame) && length <= room;
+    return ReadPicture(frame) && sound;
 }
 
 bool CLiyuanStream::ReadPicture(FrameInfo& frame)
