@@ -80,6 +80,7 @@ std::vector<RtpSample> RtpSamples()
         Video("H265", VX_ENCODE_H265, "libx265 -x265-params log-level=none:info=0", "rtph265pay" + aggregating, "hevc"),
         Video("Mpeg2", VX_ENCODE_MPEG2, "mpeg2video -q:v 12", "mpegvideoparse ! rtpmpvpay", "mpegvideo"),
         Audio("Aac", VX_ENCODE_AAC, 16000, "aac -b:a 16k", "rtpmp4gpay", "aac"),
+        Audio("FragmentedAac", VX_ENCODE_AAC, 16000, "aac -b:a 64k", "rtpmp4gpay mtu=100", "aac"),
         Audio("Mp2", VX_ENCODE_MP2, 32000, "mp2 -b:a 32k", "rtpmpapay mtu=400", "mp3"),
         Audio("FragmentedMp2", VX_ENCODE_MP2, 32000, "mp2 -b:a 96k", "rtpmpapay mtu=300", "mp3"),
         Audio("G711", VX_ENCODE_G711A, 8000, "pcm_alaw", "rtppcmapay max-ptime=20000000", "alaw -ar 8000"),

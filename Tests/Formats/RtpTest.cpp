@@ -17,10 +17,22 @@ constexpr int kVideoEnd = kRtpVideoType | kMarker;
 constexpr int kAudio = kRtpAudioType;
 
 const Bytes kIdr = {0x65, 0x88, 0x84, 0x21};
+/// For 1 to 8 bytes of AAC at 24 kHz in stereo.
+Bytes Adts(uint8_t size)
+{
+    return Bytes{0xFF, 0xF1, 0x58, 0x80, 0x01, static_cast<uint8_t>((size - 1) << 5 | 0x1F), 0xFC};
+}
 
 Bytes Rtp(int type, int sequence, uint32_t timestamp, const Bytes& payload, int flags = 0)
 {
     return ByteWriter().U8(0x80 | flags).U8(type).BE16(sequence).BE32(timestamp).BE32(1).Append(payload);
+}
+
+/// A unit of five bytes whose middle fragment is lost, then a whole unit of one byte.
+std::vector<Bytes> AacUnitsWithALostFragment()
+{
+    return {Rtp(kAudio, 1, 0, {0, 16, 0, 5 << 3, 0xA, 0xB}), Rtp(kAudio | kMarker, 3, 0, {0, 16, 0, 5 << 3, 0xD, 0xE}),
+            Rtp(kAudio, 4, 1024, {0, 16, 0, 1 << 3, 0xF})};
 }
 
 Bytes AnnexB(const std::vector<Bytes>& units)
@@ -103,6 +115,12 @@ TEST(Rtp, SurvivesCutAndDamagedPackets)
         VX_ClearBuffer(receiver.Handle());
         EXPECT_TRUE(Bodies(receiver.Receive(sample.packets)) ==
                     Bodies(Receiver(sample.settings).Receive(sample.packets)));
+
+        // Nothing of a frame begun before the cut joins the packets after it.
+        receiver.Feed(sample.packets[0]);
+        VX_ClearBuffer(receiver.Handle());
+        const std::vector<Bytes> rest(sample.packets.begin() + 1, sample.packets.end());
+        EXPECT_TRUE(Bodies(receiver.Receive(rest)) == Bodies(Receiver(sample.settings).Receive(rest)));
     }
 }
 
@@ -179,9 +197,6 @@ TEST(Rtp, UnpacksPayloads)
 {
     const Bytes sps = {0x67, 0x42};
     const Bytes slice265 = {0x26, 0x01, 0xAF, 0x11};
-    const auto adts = [](uint8_t size) {
-        return Bytes{0xFF, 0xF1, 0x58, 0x80, 0x01, static_cast<uint8_t>((size - 1) << 5 | 0x1F), 0xFC};
-    };
     const Bytes extras = ByteWriter().BE32(7).BE16(0xBEDE).BE16(1).BE32(9).Append(kIdr).Append({0, 0, 3});
     const VX_RTP_PARAM h264 = RtpVideoSettings(VX_ENCODE_H264);
     const VX_RTP_PARAM aac = RtpAudioSettings(VX_ENCODE_AAC, 24000, 2);
@@ -213,7 +228,23 @@ TEST(Rtp, UnpacksPayloads)
         {"AAC units, of which the last is cut",
          aac,
          {Rtp(kAudio, 1, 0, {0, 48, 0, 1 << 3, 0, 2 << 3, 0, 9 << 3, 0xA, 0xB, 0xC, 0xD})},
-         {Concat({adts(1), {0xA}, adts(2), {0xB, 0xC}})}},
+         {Concat({Adts(1), {0xA}, Adts(2), {0xB, 0xC}})}},
+        {"an AAC unit in fragments, under one header",
+         aac,
+         {Rtp(kAudio, 65535, 0, {0, 16, 0, 5 << 3, 0xA, 0xB}), Rtp(kAudio, 0, 0, {0, 16, 0, 5 << 3, 0xC}),
+          Rtp(kAudio | kMarker, 1, 0, {0, 16, 0, 5 << 3, 0xD, 0xE}), Rtp(kAudio, 2, 1024, {0, 16, 0, 1 << 3, 0xF})},
+         {Concat({Adts(5), {0xA, 0xB, 0xC, 0xD, 0xE}}), Concat({Adts(1), {0xF}})}},
+        {"a lost AAC fragment costs only its unit", aac, AacUnitsWithALostFragment(), {Concat({Adts(1), {0xF}})}},
+        {"a late AAC fragment",
+         aac,
+         {Rtp(kAudio, 1, 0, {0, 16, 0, 5 << 3, 0xA, 0xB}), Rtp(kAudio | kMarker, 3, 0, {0, 16, 0, 5 << 3, 0xD, 0xE}),
+          Rtp(kAudio, 2, 0, {0, 16, 0, 5 << 3, 0xC}), Rtp(kAudio, 4, 1024, {0, 16, 0, 1 << 3, 0xF})},
+         {Concat({Adts(1), {0xF}})}},
+        {"AAC fragments of another time stamp or size",
+         aac,
+         {Rtp(kAudio, 1, 0, {0, 16, 0, 5 << 3, 0xA, 0xB}), Rtp(kAudio, 2, 1024, {0, 16, 0, 5 << 3, 0xC, 0xD, 0xE}),
+          Rtp(kAudio, 3, 1024, {0, 16, 0, 4 << 3, 0xA}), Rtp(kAudio, 4, 2048, {0, 16, 0, 1 << 3, 0xF})},
+         {Concat({Adts(1), {0xF}})}},
         {"AAC too short for its headers",
          aac,
          {Rtp(kAudio, 1, 0, {0, 16, 0}), Rtp(kAudio, 2, 0, {0, 64, 0, 8, 1})},
@@ -240,6 +271,27 @@ TEST(Rtp, DiscardsFramesThatLostAPacketWhenAsked)
     ASSERT_THAT(Field(frames, &Frame::frameseq), ElementsAre(1, 3));
     EXPECT_EQ(frames[1].body, AnnexB({kIdr}));
     EXPECT_EQ(frames[1].timestamp, 80U);
+
+    // The C interface names the audio codec after the flag, and a new container starts without it.
+    struct : IFrameCallBack {
+        int OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo*) override
+        {
+            bodies.emplace_back(frame.Body().begin(), frame.Body().end());
+            return kOk;
+        }
+        std::vector<Bytes> bodies;
+    } sink;
+    CRTPStream stream;
+    stream.SetParam("rtp_audio_payload_type", kRtpAudioType);
+    stream.SetParam("rtp_audio_sample", 24000);
+    stream.SetParam("rtp_audio_channels", 2);
+    stream.SetParam("rtp_audio_encode_type", VX_ENCODE_AAC);
+    stream.SetParam("rtp_discard_flag", 1);
+    for (const Bytes& packet : AacUnitsWithALostFragment()) {
+        CLogicData view;
+        ASSERT_EQ(FeedAnalyzer(stream, view, packet, sink), kOk);
+    }
+    EXPECT_THAT(sink.bodies, ElementsAre(Concat({Adts(1), {0xF}})));
 }
 
 TEST(Rtp, NeverDeliversAnUnfinishedOrEndlessFrame)

@@ -43,11 +43,13 @@ bool CRTPAudioContainer::Accepts(int encodeType)
 int CRTPAudioContainer::InputPacket(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies,
                                     IFrameCallBack& sink)
 {
-    if (!AcceptPacket(packet))
+    if (!AcceptPacket(packet)) {
+        m_fragmentedUnit.reset();
         return kOk;
+    }
 
     if (m_nEncodeType == kEncodeAAC)
-        UnpackAac(packet.payload, format);
+        UnpackAac(packet, format);
     else if (m_nEncodeType == kEncodeMP2)
         AppendMpegPayload(packet.payload);
     else
@@ -55,17 +57,27 @@ int CRTPAudioContainer::InputPacket(const RTPPacket& packet, RTPAudioFormat form
 
     if (HasGathered())
         BuildAudioFrame(packet, format, copies, sink);
-    else
+    else if (!m_fragmentedUnit)
         m_bGapSinceDelivery = true;
     return TakeResult();
 }
 
-void CRTPAudioContainer::UnpackAac(ByteSpan payload, RTPAudioFormat format)
+void CRTPAudioContainer::Clear()
 {
-    CByteReader reader(payload);
+    CRTPMediaContainer::Clear();
+    m_fragmentedUnit.reset();
+}
+
+void CRTPAudioContainer::UnpackAac(const RTPPacket& packet, RTPAudioFormat format)
+{
+    CByteReader reader(packet.payload);
     uint16_t headerBits = 0;
-    if (!reader.ReadBE16(headerBits))
+    uint16_t firstHeader = 0;
+    if (reader.ReadBE16(headerBits) && headerBits == kAuHeaderBits && reader.ReadBE16(firstHeader)) {
+        GatherAccessUnit(packet, firstHeader >> kAuIndexBits, reader.Rest(), format);
         return;
+    }
+    DropFragments(packet);
 
     // A single access unit is the rest of the packet, whatever the layout of its header.
     if (headerBits <= kAuHeaderBits || headerBits % kAuHeaderBits != 0) {
@@ -81,6 +93,55 @@ void CRTPAudioContainer::UnpackAac(ByteSpan payload, RTPAudioFormat format)
             return;
         AppendAdtsFrame(*accessUnit, format);
     }
+}
+
+/// RFC 3640 3.2.3: an access unit too large for one packet comes in fragments of one time stamp, each behind a single
+/// AU header that gives the size of the whole unit. The unit gets its ADTS header when its last byte has come.
+void CRTPAudioContainer::GatherAccessUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes,
+                                          RTPAudioFormat format)
+{
+    if (m_fragmentedUnit && ContinuesUnit(packet, unitSize, bytes)) {
+        (void)m_unitFragments.TryAppend(bytes);
+        ++m_fragmentedUnit->nextSequence;
+        if (m_unitFragments.GetLength() == unitSize) {
+            AppendAdtsFrame(m_unitFragments.Bytes(), format);
+            m_fragmentedUnit.reset();
+        }
+        return;
+    }
+    DropFragments(packet);
+
+    // A packet at least as long as its unit holds it whole; bytes past the unit stay with it.
+    if (bytes.size() >= unitSize) {
+        AppendAdtsFrame(bytes, format);
+        return;
+    }
+    if (bytes.empty() || unitSize > kMaxAdtsPayload)
+        return;
+    if (m_unitFragments.Reserve(unitSize) != kOk) {
+        NoteOutOfMemory();
+        return;
+    }
+    (void)m_unitFragments.TryAppend(bytes);
+    m_fragmentedUnit = FragmentedUnit{packet.timestamp, static_cast<uint16_t>(packet.sequence + 1), unitSize};
+}
+
+/// A lost fragment shows as a gap in the numbers, a new time stamp or size, or more bytes than the unit has left.
+bool CRTPAudioContainer::ContinuesUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes) const
+{
+    return packet.sequence == m_fragmentedUnit->nextSequence && packet.timestamp == m_fragmentedUnit->timestamp &&
+           unitSize == m_fragmentedUnit->size && bytes.size() <= unitSize - m_unitFragments.GetLength();
+}
+
+/// The loss that a gap in the numbers notes belongs to the packet after the gap; any other loss was the unit's own.
+void CRTPAudioContainer::DropFragments(const RTPPacket& packet)
+{
+    if (!m_fragmentedUnit)
+        return;
+    if (packet.sequence == m_fragmentedUnit->nextSequence)
+        ForgetLoss();
+    m_fragmentedUnit.reset();
+    m_bGapSinceDelivery = true;
 }
 
 void CRTPAudioContainer::AppendAdtsFrame(ByteSpan accessUnit, RTPAudioFormat format)

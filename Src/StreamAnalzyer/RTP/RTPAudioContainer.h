@@ -20,9 +20,21 @@ public:
 
     /// The bytes of the frame go into `copies`. kOk or kErrOutOfMemory.
     int InputPacket(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies, IFrameCallBack& sink);
+    /// Also forgets the access unit whose fragments are being gathered.
+    void Clear() override;
 
 private:
-    void UnpackAac(ByteSpan payload, RTPAudioFormat format);
+    /// An AAC access unit that came in part; the first fragment's packet gives its time stamp.
+    struct FragmentedUnit {
+        uint32_t timestamp;
+        uint16_t nextSequence;
+        size_t size;
+    };
+
+    void UnpackAac(const RTPPacket& packet, RTPAudioFormat format);
+    void GatherAccessUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes, RTPAudioFormat format);
+    bool ContinuesUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes) const;
+    void DropFragments(const RTPPacket& packet);
     void AppendAdtsFrame(ByteSpan accessUnit, RTPAudioFormat format);
     void BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies, IFrameCallBack& sink);
     uint32_t NextTimestamp(const RTPPacket& packet, int sampleRate);
@@ -30,6 +42,8 @@ private:
     int m_nEncodeType;
     double m_lastDurationMs = 0; ///< Of the last delivered frame; 0 when its codec does not tell.
     bool m_b90kHzClock = false;
+    std::optional<FragmentedUnit> m_fragmentedUnit;
+    CByteBuffer m_unitFragments; ///< Of m_fragmentedUnit, which is never larger than one ADTS frame can hold.
 };
 
 } // namespace Tovra::Vexil

@@ -33,8 +33,10 @@ class CRTPMediaContainer {
 public:
     RTPContainerSettings settings;
 
+    virtual ~CRTPMediaContainer() = default;
+
     /// Forgets the frame in progress and the last sequence number.
-    void Clear();
+    virtual void Clear();
 
 protected:
     /// The clock of all video formats and of MPEG audio (RFC 3551).
@@ -63,6 +65,9 @@ protected:
     int32_t TicksSinceDelivery(const RTPPacket& packet) const;
     /// kErrOutOfMemory, once, after bytes could not be kept.
     int TakeResult() { return m_deferredError.Take(); }
+    void NoteOutOfMemory() { m_deferredError.Note(kErrOutOfMemory); }
+    /// For a frame that is given up before its end: a loss seen while it was gathered does not reach the next one.
+    void ForgetLoss() { m_bLoss = false; }
 
     CByteBuffer m_frameBuffer;
     uint32_t m_nFrameCounter = 0;
