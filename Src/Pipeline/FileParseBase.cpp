@@ -69,7 +69,7 @@ int64_t CFileParseBase::FeedBlock(IFileManipulate& file, int64_t size, int& resu
 {
     std::span<uint8_t> room = m_logicData.GetRoom(size);
     const bool inView = !room.empty();
-    // A block that the view refuses, as SetData would, is still read, so that the walk moves on by it.
+    // A block that the view refuses is still read, so that the walk moves on by it, and its frames are lost.
     if (!inView) {
         if (m_spareBlock.Reserve(size) != kOk) {
             result = kErrOutOfMemory;
@@ -84,8 +84,7 @@ int64_t CFileParseBase::FeedBlock(IFileManipulate& file, int64_t size, int& resu
     if (count < 0)
         result = kErrFileRead;
     else if (count > 0)
-        result = inView ? m_pStreamAnalyzer->ParseData(m_logicData, *this)
-                        : FeedAnalyzer(*m_pStreamAnalyzer, m_logicData, room.first(count), *this);
+        result = inView ? m_pStreamAnalyzer->ParseData(m_logicData, *this) : kErrOutOfMemory;
     return count;
 }
 
