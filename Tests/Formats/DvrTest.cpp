@@ -1,4 +1,5 @@
 #include "Formats/DvrSamples.h"
+#include "Pipeline/FileBlocks.h"
 #include "Support/LogCapture.h"
 #include "Support/Roads.h"
 
@@ -13,6 +14,8 @@ using Payloads = std::vector<Bytes>;
 
 constexpr uint32_t kGood = VX_STATUS_OK;
 constexpr uint32_t kBad = VX_STATUS_BAD_LENGTH;
+/// What follows a frame and shows whether its length is right.
+constexpr int kWordSize = 4;
 
 /// A format whose head has a 32-bit length.
 struct Layout {
@@ -47,6 +50,20 @@ Bytes WithLength(const Layout& layout, const Bytes& body, uint32_t length)
     return Overwritten(layout.wrap(body), layout.lengthPos, field);
 }
 
+/// The first `first` bytes in one piece, the rest in chunks of `chunkSize`.
+struct Feeding {
+    size_t first;
+    size_t chunkSize;
+};
+
+Frames Feed(const Bytes& bytes, int streamType, const Feeding& feeding)
+{
+    StreamRoad road(streamType);
+    Frames frames = road.Feed(Slice(bytes, 0, feeding.first));
+    std::ranges::copy(road.Parse(Slice(bytes, feeding.first), feeding.chunkSize), std::back_inserter(frames));
+    return frames;
+}
+
 auto AudioFormat(const Frame& frame)
 {
     return Numbers{frame.frametype, frame.samplespersec, frame.bitspersample, frame.channels, frame.frameseq};
@@ -78,7 +95,7 @@ TEST_F(DvrTest, HeadFieldsReachTheFramesAndAWaitingFrameIsNumberedOnce)
     }
 }
 
-TEST_F(DvrTest, AWrongLengthCostsOnlyItsFrame)
+TEST_F(DvrTest, AWrongLengthCostsOnlyItsFrameOnBothRoadsWhereverTheInputIsCut)
 {
     for (const Layout& layout : kLayouts) {
         const uint32_t right = m_delta.size() + layout.countedHeadSize;
@@ -87,15 +104,35 @@ TEST_F(DvrTest, AWrongLengthCostsOnlyItsFrame)
             lengths.insert(lengths.end(), {right - 3, right + 40});
         for (const uint32_t length : lengths) {
             SCOPED_TRACE(testing::Message() << layout.streamType << " with length " << length);
+            const Bytes key = layout.wrap(m_key);
             const Bytes damaged = WithLength(layout, m_delta, length);
-            const Frames frames =
-                ParseStream(Concat({layout.wrap(m_key), damaged, layout.wrap(m_delta)}), layout.streamType);
-            ASSERT_EQ(Bodies(Sound(frames)), (Payloads{m_key, m_delta}));
-            EXPECT_EQ(frames[1].valid, kBad);
-            EXPECT_EQ(frames[1].data, layout.streamType == VX_STREAM_PU8000 ? Slice(damaged, 0, 8) : damaged);
-            const bool measuresBody = layout.streamType == VX_STREAM_DVR || layout.streamType == VX_STREAM_DALI;
-            EXPECT_EQ(frames[1].body, measuresBody ? m_delta : Bytes{});
-            EXPECT_EQ(frames.back().width, layout.width);
+            const Bytes bytes = Concat({key, damaged, layout.wrap(m_delta)});
+            // Where the input may be cut just behind the end that the length gives, inside the word that betrays it.
+            const int64_t end = std::ssize(key) + std::ssize(damaged) + int64_t{length} - int64_t{right};
+            std::vector<size_t> cuts;
+            for (int64_t at = end; at < end + kWordSize && at < std::ssize(bytes); ++at)
+                cuts.push_back(static_cast<size_t>(at));
+
+            std::vector<Feeding> feedings{{0, kWhole}, {0, 1}, {0, 1400}};
+            for (const size_t cut : cuts)
+                feedings.push_back({cut, kWhole});
+            for (const Feeding& feeding : feedings) {
+                SCOPED_TRACE(testing::Message() << feeding.first << " bytes, then chunks of " << feeding.chunkSize);
+                const Frames frames = Feed(bytes, layout.streamType, feeding);
+                ASSERT_EQ(Bodies(Sound(frames)), (Payloads{m_key, m_delta}));
+                EXPECT_EQ(frames[1].valid, kBad);
+                EXPECT_EQ(frames[1].data, layout.streamType == VX_STREAM_PU8000 ? Slice(damaged, 0, 8) : damaged);
+                const bool measuresBody = layout.streamType == VX_STREAM_DVR || layout.streamType == VX_STREAM_DALI;
+                EXPECT_EQ(frames[1].body, measuresBody ? m_delta : Bytes{});
+                EXPECT_EQ(frames.back().width, layout.width);
+            }
+
+            // A file delivers only the frames that it can index, and is cut where its blocks end.
+            EXPECT_EQ(Bodies(FileRoad(bytes, layout.streamType).frames), (Payloads{m_key, m_delta}));
+            for (const size_t cut : cuts) {
+                const Bytes file = Concat({Bytes(kFileBlockSize - cut, kFiller), bytes});
+                EXPECT_EQ(Bodies(FileRoad(file, layout.streamType).frames), (Payloads{m_key, m_delta})) << cut;
+            }
         }
     }
 }

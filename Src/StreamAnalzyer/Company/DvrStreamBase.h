@@ -18,8 +18,9 @@ protected:
     /// These formats have no checksums: only a head right behind a frame vouches for its length.
     enum class EndCheck {
         None,
-        IfPresent, ///< A frame with which the input ends so far is believed.
-        Awaited,   ///< Only a flush lets a frame out before the word behind it is there.
+        /// Only a flush lets a frame out before the word behind it is there, so that where the input happens to be
+        /// cut does not decide whether a length is believed.
+        Awaited,
     };
 
     CDvrStreamBase(int streamType, std::initializer_list<uint8_t> leadBytes);
@@ -28,7 +29,7 @@ protected:
 
     /// A `bodySize` that is impossible or fails the check gives kStatusBadLength.
     bool CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
-                  EndCheck check = EndCheck::IfPresent);
+                  EndCheck check = EndCheck::Awaited);
     /// For a head without a length: the frame runs to the next head, or at a flush to the end of the input.
     bool CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame);
     /// Has a packet of no known kind delivered, up to the next head.

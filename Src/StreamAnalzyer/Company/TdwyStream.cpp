@@ -23,7 +23,7 @@ bool CTdwyStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
     if (word == kOtherWord)
         return CutFrame(view, pos, kHeadWordSize, kOtherBodySize, frame);
 
-    if (!CutFrame(view, pos, kHeadWordSize, kAudioBodySize, frame, EndCheck::Awaited))
+    if (!CutFrame(view, pos, kHeadWordSize, kAudioBodySize, frame))
         return false;
     SetNarrowbandAudio(frame);
     frame.encodetype = kEncodeG711A;
@@ -33,7 +33,7 @@ bool CTdwyStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
 bool CTdwyStream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
 {
     const uint8_t* head = view.GetData(pos, kVideoHeadSize);
-    if (!head || !CutFrame(view, pos, kVideoHeadSize, LoadLE32(head + kLengthPos), frame, EndCheck::Awaited))
+    if (!head || !CutFrame(view, pos, kVideoHeadSize, LoadLE32(head + kLengthPos), frame))
         return false;
 
     if (!HasCodec() && ProbeVideoCodec(frame.Body()) == ProbedCodec::H265)
