@@ -1,5 +1,6 @@
-// Prints the library's speed as ratios against their targets. Scripts/bench.sh makes the media and runs this.
-// Usage: VexilBench MEDIA-DIRECTORY [options of Google Benchmark]
+// Prints the library's speed as ratios against their targets, for each set of media and then the worst and the best
+// set of each. Scripts/bench.sh makes the media and runs this.
+// Usage: VexilBench SET-DIRECTORY... [options of Google Benchmark]
 
 #include "Support/PeakMemory.h"
 #include "Workloads.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 
 namespace Tovra::Vexil::Bench {
 namespace {
@@ -22,12 +24,13 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"h264", 2, true},   {"ts", 2, true, true}, {"ps", 2, true},         {"avi", 2, true}, {"asf", 2, false},
-    {"mp4", 1.2, false}, {"flv", 1.2, true},    {"kxav", 0, true, true}, {"hik", 0, true},
+    {"h264", 2.5, true}, {"ts", 2.5, true, true}, {"ps", 2.5, true},       {"avi", 2.5, true}, {"asf", 2.5, false},
+    {"mp4", 1.5, false}, {"flv", 1.5, true},      {"kxav", 0, true, true}, {"hik", 0, true},
 };
 
-constexpr double kMaxTimesReadLoop = 1.5;
+constexpr double kMaxTimesReadLoop = 1.3;
 constexpr double kMaxSmallChunkCost = 3;
+constexpr double kMaxDetectionShare = 0.05;
 constexpr double kMinShareOfSpeedUp = 0.8;
 constexpr size_t kSmallChunk = 1400;
 constexpr size_t kLargeChunk = 64 * 1024;
@@ -47,15 +50,19 @@ int64_t OnThreads(FileWork work, const std::string& path)
     return least;
 }
 
-template <class Work>
-void Measure(benchmark::State& state, const std::string& path, Work work)
+/// A parse that gives up early must not pass for a fast one: it gets the bytes of 90% of the file.
+int64_t LeastBytes(const std::string& path)
 {
-    // A parse that gives up early must not pass for a fast one.
-    const auto expected = static_cast<int64_t>(std::filesystem::file_size(path) * 9 / 10);
+    return static_cast<int64_t>(std::filesystem::file_size(path) * 9 / 10);
+}
+
+template <class Work>
+void Measure(benchmark::State& state, int64_t least, Work work)
+{
     const Testing::PeakMemory peak;
     while (state.KeepRunning()) {
-        if (work() < expected)
-            state.SkipWithError("frames are missing");
+        if (work() < least)
+            state.SkipWithError("frames are missing, or the format was not recognised");
     }
     state.counters["peak"] = static_cast<double>(peak.Bytes());
 }
@@ -68,10 +75,11 @@ void Register(const std::string& name, Body body)
 
 void RegisterFile(const std::string& name, const std::string& path, FileWork work, bool alsoOnThreads)
 {
-    Register(name, [=](benchmark::State& state) { Measure(state, path, [&] { return work(path); }); });
+    Register(name, [=](benchmark::State& state) { Measure(state, LeastBytes(path), [&] { return work(path); }); });
     if (alsoOnThreads)
-        Register(name + "-threads",
-                 [=](benchmark::State& state) { Measure(state, path, [&] { return OnThreads(work, path); }); });
+        Register(name + "-threads", [=](benchmark::State& state) {
+            Measure(state, LeastBytes(path), [&] { return OnThreads(work, path); });
+        });
 }
 
 void RegisterStream(const std::string& name, const std::string& path, size_t chunkSize)
@@ -79,26 +87,31 @@ void RegisterStream(const std::string& name, const std::string& path, size_t chu
     Register(name, [=](benchmark::State& state) {
         std::vector<uint8_t> bytes(std::filesystem::file_size(path));
         std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes));
-        Measure(state, path, [&] { return ParseStream(bytes, chunkSize); });
+        Measure(state, LeastBytes(path), [&] { return ParseStream(bytes, chunkSize); });
     });
 }
 
-void RegisterFormat(const Format& format, const std::string& directory)
+/// Names are FORMAT/SET/WORK, so that a filter can pick formats, sets or kinds of work.
+void RegisterFormat(const Format& format, const std::string& set, const std::string& directory)
 {
     const std::string path = directory + "/long." + format.name;
-    RegisterFile(format.name + "/read", path, ReadLoop, format.threads);
-    RegisterFile(format.name + "/file", path, ParseFile, format.threads);
+    const std::string name = format.name + "/" + set + "/";
+    RegisterFile(name + "read", path, ReadLoop, format.threads);
+    RegisterFile(name + "file", path, ParseFile, format.threads);
+    Register(name + "detect", [=](benchmark::State& state) { Measure(state, 1, [&] { return DetectFile(path); }); });
     if (format.timesLibavformat != 0)
-        RegisterFile(format.name + "/libavformat", path, DemuxWithLibavformat, false);
+        RegisterFile(name + "libavformat", path, DemuxWithLibavformat, false);
     if (format.streams) {
-        RegisterStream(format.name + "/small-chunks", path, kSmallChunk);
-        RegisterStream(format.name + "/large-chunks", path, kLargeChunk);
+        RegisterStream(name + "small-chunks", path, kSmallChunk);
+        RegisterStream(name + "large-chunks", path, kLargeChunk);
     }
 }
 
 /// Keeps the best run of each benchmark: whatever else the machine does can only add time.
 class RatioTable : public benchmark::BenchmarkReporter {
 public:
+    explicit RatioTable(std::vector<std::string> sets) : m_sets(std::move(sets)) {}
+
     bool ReportContext(const Context& /*context*/) override { return true; }
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -117,10 +130,20 @@ public:
 
     void Finalize() override
     {
-        std::printf("%-5s %-42s %6s  %-13s %s\n", "", "", "ratio", "target", "best run");
-        for (const auto print : {&RatioTable::PrintFile, &RatioTable::PrintChunks, &RatioTable::PrintThreads}) {
+        for (const std::string& set : m_sets) {
+            std::printf("\nSet %s\n%-5s %-42s %6s  %-14s %s\n", set.c_str(), "", "", "ratio", "target", "best run");
+            for (const RowMaker make : kRowMakers) {
+                for (const Format& format : kFormats) {
+                    if (const std::optional<Row> row = (this->*make)(format, set))
+                        PrintRow(format, *row);
+                }
+            }
+        }
+        std::printf("\nThe worst and the best set\n%-5s %-42s %6s %-5s %6s %-5s  %s\n", "", "", "worst", "", "best", "",
+                    "target");
+        for (const RowMaker make : kRowMakers) {
             for (const Format& format : kFormats)
-                (this->*print)(format);
+                PrintWorst(format, make);
         }
         for (const auto& [name, error] : m_errors)
             std::printf("%s: %s\n", name.c_str(), error.c_str());
@@ -137,47 +160,116 @@ private:
         double peakMiB = NAN;
     };
 
-    double Ms(const Format& format, const std::string& work) { return m_best[format.name + "/" + work].ms; }
+    struct Row {
+        const char* what;
+        double ratio;
+        Bound bound;
+        double target;
+        std::string times;
 
-    /// Leaves the line open for the times, unless it returns false.
-    static bool BeginRow(const Format& format, const char* what, double ratio, Bound bound, double target)
+        bool Met() const { return bound == kAtLeast ? ratio >= target : ratio <= target; }
+        /// Whether this row is further from its target than `other`.
+        bool WorseThan(const Row& other) const { return bound == kAtLeast ? ratio < other.ratio : ratio > other.ratio; }
+    };
+
+    using RowMaker = std::optional<Row> (RatioTable::*)(const Format& format, const std::string& set);
+
+    const Best& Of(const Format& format, const std::string& set, const std::string& work)
+    {
+        return m_best[format.name + "/" + set + "/" + work];
+    }
+
+    double Ms(const Format& format, const std::string& set, const std::string& work)
+    {
+        return Of(format, set, work).ms;
+    }
+
+    static std::optional<Row> MakeRow(const char* what, double ratio, Bound bound, double target, std::string times)
     {
         if (std::isnan(ratio))
-            return false;
-        const bool met = bound == kAtLeast ? ratio >= target : ratio <= target;
-        std::printf("%-5s %-42s %6.2f  %s %.1f %-6s ", format.name.c_str(), what, ratio,
-                    bound == kAtLeast ? ">=" : "<=", target, met ? "met" : "MISSED");
-        return true;
+            return std::nullopt;
+        return Row{what, ratio, bound, target, std::move(times)};
     }
 
-    void PrintFile(const Format& format)
+    template <class... Numbers>
+    static std::string Printed(const char* pattern, Numbers... numbers)
     {
-        const double file = Ms(format, "file");
-        const double read = Ms(format, "read");
-        if (format.timesLibavformat != 0
-                ? BeginRow(format, "file: speed / libavformat's", Ms(format, "libavformat") / file, kAtLeast,
-                           format.timesLibavformat)
-                : BeginRow(format, "file: time / the read loop's", file / read, kAtMost, kMaxTimesReadLoop))
-            std::printf("%.1f ms, read loop %.1f ms, peak memory %.1f MiB\n", file, read,
-                        m_best[format.name + "/file"].peakMiB);
+        char text[160];
+        std::snprintf(text, sizeof text, pattern, numbers...);
+        return text;
     }
 
-    void PrintChunks(const Format& format)
+    static std::string Target(const Row& row)
     {
-        const double small = Ms(format, "small-chunks");
-        const double large = Ms(format, "large-chunks");
-        if (BeginRow(format, "stream: time in 1400 B / in 64 KiB chunks", small / large, kAtMost, kMaxSmallChunkCost))
-            std::printf("%.1f ms, %.1f ms\n", small, large);
+        return Printed("%s %-4g %-6s", row.bound == kAtLeast ? ">=" : "<=", row.target, row.Met() ? "met" : "MISSED");
     }
 
-    void PrintThreads(const Format& format)
+    static void PrintRow(const Format& format, const Row& row)
     {
-        const double file = kThreads * Ms(format, "file") / Ms(format, "file-threads");
-        const double read = kThreads * Ms(format, "read") / Ms(format, "read-threads");
-        if (BeginRow(format, "8 threads: speed-up / the read loop's", file / read, kAtLeast, kMinShareOfSpeedUp))
-            std::printf("%.1f times, %.1f times\n", file, read);
+        std::printf("%-5s %-42s %6.3g  %s %s\n", format.name.c_str(), row.what, row.ratio, Target(row).c_str(),
+                    row.times.c_str());
     }
 
+    void PrintWorst(const Format& format, RowMaker make)
+    {
+        std::optional<std::pair<Row, std::string>> worst, best;
+        for (const std::string& set : m_sets) {
+            std::optional<Row> row = (this->*make)(format, set);
+            if (!row)
+                continue;
+            if (!worst || row->WorseThan(worst->first))
+                worst = {*row, set};
+            if (!best || best->first.WorseThan(*row))
+                best = {*row, set};
+        }
+        if (worst)
+            std::printf("%-5s %-42s %6.3g %-5s %6.3g %-5s  %s\n", format.name.c_str(), worst->first.what,
+                        worst->first.ratio, worst->second.c_str(), best->first.ratio, best->second.c_str(),
+                        Target(worst->first).c_str());
+    }
+
+    std::optional<Row> FileRow(const Format& format, const std::string& set)
+    {
+        const double file = Ms(format, set, "file");
+        const double read = Ms(format, set, "read");
+        const double peak = Of(format, set, "file").peakMiB;
+        if (format.timesLibavformat == 0)
+            return MakeRow("file: time / the read loop's", file / read, kAtMost, kMaxTimesReadLoop,
+                           Printed("%.1f ms, read loop %.1f ms, peak memory %.1f MiB", file, read, peak));
+        const double libavformat = Ms(format, set, "libavformat");
+        return MakeRow("file: speed / libavformat's", libavformat / file, kAtLeast, format.timesLibavformat,
+                       Printed("%.1f ms, libavformat %.1f ms, read loop %.1f ms, peak memory %.1f MiB", file,
+                               libavformat, read, peak));
+    }
+
+    std::optional<Row> ChunksRow(const Format& format, const std::string& set)
+    {
+        const double small = Ms(format, set, "small-chunks");
+        const double large = Ms(format, set, "large-chunks");
+        return MakeRow("stream: time in 1400 B / in 64 KiB chunks", small / large, kAtMost, kMaxSmallChunkCost,
+                       Printed("%.1f ms, %.1f ms", small, large));
+    }
+
+    std::optional<Row> DetectionRow(const Format& format, const std::string& set)
+    {
+        const double detect = Ms(format, set, "detect");
+        const double file = Ms(format, set, "file");
+        return MakeRow("detection: time / the file parse's", detect / file, kAtMost, kMaxDetectionShare,
+                       Printed("%.2f ms, %.1f ms", detect, file));
+    }
+
+    std::optional<Row> ThreadsRow(const Format& format, const std::string& set)
+    {
+        const double file = kThreads * Ms(format, set, "file") / Ms(format, set, "file-threads");
+        const double read = kThreads * Ms(format, set, "read") / Ms(format, set, "read-threads");
+        return MakeRow("8 threads: speed-up / the read loop's", file / read, kAtLeast, kMinShareOfSpeedUp,
+                       Printed("%.1f times, %.1f times", file, read));
+    }
+
+    static constexpr RowMaker kRowMakers[] = {&RatioTable::FileRow, &RatioTable::ChunksRow, &RatioTable::DetectionRow,
+                                              &RatioTable::ThreadsRow};
+
+    std::vector<std::string> m_sets;
     std::map<std::string, Best> m_best;
     std::map<std::string, std::string> m_errors;
 };
@@ -190,13 +282,17 @@ int main(int argc, char** argv)
     using namespace Tovra::Vexil::Bench;
 
     benchmark::Initialize(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: VexilBench MEDIA-DIRECTORY [options of Google Benchmark]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "Usage: VexilBench SET-DIRECTORY... [options of Google Benchmark]\n");
         return 2;
     }
-    for (const Format& format : kFormats)
-        RegisterFormat(format, argv[1]);
-    RatioTable table;
+    std::vector<std::string> sets;
+    for (int i = 1; i < argc; ++i) {
+        sets.push_back(std::filesystem::path(argv[i]).filename());
+        for (const Format& format : kFormats)
+            RegisterFormat(format, sets.back(), argv[i]);
+    }
+    RatioTable table(sets);
     benchmark::RunSpecifiedBenchmarks(&table);
     return table.Failed() ? 1 : 0;
 }

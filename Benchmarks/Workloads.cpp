@@ -64,6 +64,16 @@ int64_t DemuxWithLibavformat(const std::string& path)
     return bytes;
 }
 
+int DetectFile(const std::string& path)
+{
+    const VX_HANDLE handle = VX_CreateFileHandle(VX_STREAM_UNKNOWN, path.c_str());
+    int type = VX_STREAM_UNKNOWN;
+    if (handle != 0)
+        VX_GetFileStreamType(handle, &type);
+    VX_Destroy(handle);
+    return type;
+}
+
 int64_t ParseFile(const std::string& path)
 {
     FileParse parse;

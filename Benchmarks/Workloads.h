@@ -1,6 +1,6 @@
 #pragma once
 
-// The work that is timed. Each function gives the number of bytes that reached its caller.
+// The work that is timed. Each function but DetectFile gives the number of bytes that reached its caller.
 
 #include <cstdint>
 #include <span>
@@ -13,6 +13,9 @@ int64_t ReadLoop(const std::string& path);
 
 /// The yardstick for public formats: an `av_read_frame` loop.
 int64_t DemuxWithLibavformat(const std::string& path);
+
+/// Detection alone, as VX_GetFileStreamType does it on a handle that has only opened the file. Gives the type.
+int DetectFile(const std::string& path);
 
 /// The file road, with detection.
 int64_t ParseFile(const std::string& path);

@@ -27,7 +27,8 @@ Bytes WrapInKxav(const Period& period)
 {
     constexpr uint8_t kRate48kHz = 9;
     const auto time = static_cast<uint16_t>(period.timeMs);
-    std::vector<KxavFrame> frames{{kKxavP, 0, period.number, time, {}, period.picture.bytes}};
+    const uint8_t type = period.picture.subtype == VX_SUBTYPE_B ? kKxavB : kKxavP;
+    std::vector<KxavFrame> frames{{type, 0, period.number, time, {}, period.picture.bytes}};
     if (period.picture.subtype == VX_SUBTYPE_I) {
         frames[0].type = kKxavI;
         frames[0].descriptors = {0x80, 0, kWidth / 8, kHeight / 8, 0x81, 0, kKxavCodecH264, kClipRate};
