@@ -40,17 +40,18 @@ struct RtpSetting {
     int32_t VX_RTP_PARAM::*field;
 };
 
-/// In the order in which they are applied: a codec belongs to the payload type set before it.
+/// In the order in which they are applied. An encode type makes its container anew, so the settings that the
+/// containers hold come after both encode types.
 constexpr RtpSetting kRtpSettings[] = {
     {"rtp_payload_type", &VX_RTP_PARAM::rtp_payload_type},
     {"rtp_encode_type", &VX_RTP_PARAM::rtp_encode_type},
+    {"rtp_audio_payload_type", &VX_RTP_PARAM::rtp_audio_payload_type},
+    {"rtp_audio_encode_type", &VX_RTP_PARAM::rtp_audio_encode_type},
     {"rtp_audio_sample", &VX_RTP_PARAM::rtp_audio_sample},
     {"rtp_audio_channels", &VX_RTP_PARAM::rtp_audio_channels},
     {"rtp_channel_count", &VX_RTP_PARAM::rtp_channel_count},
     {"rtp_channel_id", &VX_RTP_PARAM::rtp_channel_id},
     {"rtp_discard_flag", &VX_RTP_PARAM::rtp_discard_flag},
-    {"rtp_audio_payload_type", &VX_RTP_PARAM::rtp_audio_payload_type},
-    {"rtp_audio_encode_type", &VX_RTP_PARAM::rtp_audio_encode_type},
     {"rtp_deinter_lace", &VX_RTP_PARAM::rtp_deinter_lace},
     {"rtp_frame_rate", &VX_RTP_PARAM::rtp_frame_rate},
 };

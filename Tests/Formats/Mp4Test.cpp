@@ -3,7 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <new>
+#include <optional>
+
+namespace {
+
+/// While set, every array that is asked for without exceptions is refused.
+std::atomic<bool> g_refuseArrays{false};
+
+} // namespace
+
+// What the standard library does in its place, besides refusing.
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_refuseArrays)
+        return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace Tovra::Vexil::Testing {
 namespace {
@@ -229,6 +251,29 @@ TEST(Mp4, MarksSamplesThatItCannotGive)
     const Frames frames = Parse(FileOf({video}), VX_ERR_OUT_OF_MEMORY);
     EXPECT_EQ(Field(frames, &Frame::valid), (Words{0, VX_STATUS_BAD_SAMPLE, VX_STATUS_BAD_SAMPLE, 0}));
     EXPECT_EQ(Bodies(frames), (std::vector<Bytes>{video.samples[0], {}, {}, video.samples[3]}));
+}
+
+TEST(Mp4, GivesItsFramesWithoutRoomForTheirTable)
+{
+    const Bytes file = FileOf({Video(3), Audio(2)});
+    std::optional<FileRoad> road;
+    g_refuseArrays = true;
+    road.emplace(file, VX_STREAM_MP4);
+    g_refuseArrays = false;
+    EXPECT_EQ(road->result, VX_ERR_OUT_OF_MEMORY);
+    const Frames frames = FileRoad(file, VX_STREAM_MP4).frames;
+    ASSERT_EQ(Bodies(road->frames), Bodies(frames));
+    EXPECT_EQ(Field(road->frames, &Frame::timestamp), Field(frames, &Frame::timestamp));
+    EXPECT_EQ(road->frames.back().index.fileindex, 4);
+
+    VX_INDEX_INFO index = road->frames.back().index;
+    VX_FRAME_INFO frame{};
+    EXPECT_EQ(VX_GetFrameByIndex(road->Handle(), &index, &frame), VX_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(frame.framedata, nullptr);
+    int count = -1;
+    EXPECT_EQ(VX_GetIndexCount(road->Handle(), VX_MASK_ALL, &count), VX_OK);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(VX_GetIndexCount(road->Handle(), VX_MASK_AUDIO, &count), VX_ERR_OUT_OF_MEMORY);
 }
 
 TEST(Mp4, FindsTheMoovBox)

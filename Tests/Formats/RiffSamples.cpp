@@ -1,5 +1,7 @@
 #include "Formats/RiffSamples.h"
 
+#include "Tools/ByteOrder.h"
+
 namespace Tovra::Vexil::Testing {
 namespace {
 
@@ -56,6 +58,20 @@ Content Wav(const std::string& options, int encodeType, size_t frameSize)
     return {ReadFile(path), {}, audio};
 }
 
+/// A PCM file whose data chunk gives `dataSize` for its length, as a recorder leaves it that stops without closing
+/// its file, or one that copies a header from elsewhere.
+Content WavOfDataSize(uint32_t dataSize)
+{
+    Content content = Wav("-c:a pcm_s16le", VX_ENCODE_PCM16, 4096);
+    Bytes& bytes = content.bytes;
+    // Behind "RIFF", its size and "WAVE". The title in the list chunk holds the word "data" too.
+    size_t pos = 12;
+    while (Slice(bytes, pos, 4) != Text("data"))
+        pos += 8 + (LoadLE32(&bytes[pos + 4]) + 1) / 2 * 2;
+    bytes = Overwritten(bytes, pos + 4, ByteWriter().LE32(dataSize));
+    return content;
+}
+
 const SampleRows kRows{
     {"AviH264Aac", VX_STREAM_AVI, kBothRoads, AviWithAac},
     {"AviMpeg4Mp3", VX_STREAM_AVI, kBothRoads,
@@ -68,6 +84,8 @@ const SampleRows kRows{
     {"WavPcm", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_s16le", VX_ENCODE_PCM16, 4096); }},
     {"WavG711", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_alaw", VX_ENCODE_G711A, 4096); }},
     {"WavImaAdpcm", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a adpcm_ima_wav", VX_ENCODE_IMA, 1024); }},
+    {"WavUnsized", VX_STREAM_WAV, kBothRoads, [] { return WavOfDataSize(0); }},
+    {"WavOversized", VX_STREAM_WAV, kBothRoads, [] { return WavOfDataSize(0x7FFFFFF0); }},
 };
 
 } // namespace

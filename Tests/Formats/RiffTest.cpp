@@ -134,14 +134,18 @@ TEST(Wav, CutsTheDeclaredDataAndFlushesTheTail)
     const Bytes samples = RandomBytes(10000);
     EXPECT_EQ(Field(ParseStream(WavFile(format, 5000, samples)), &Frame::framebodylen), (Stamps{4096, 904}));
 
-    StreamRoad endless;
-    const Frames frames = endless.Feed(WavFile(format, 0xFFFFFFFF, samples), 1044);
-    ASSERT_EQ(Bodies(frames), (std::vector{Slice(samples, 0, 4096), Slice(samples, 4096, 4096)}));
-    EXPECT_EQ(std::tuple(frames[1].frameseq, frames[1].channels, frames[1].samplespersec), std::tuple(2, 2, 44100));
-    EXPECT_EQ(Bodies(endless.Flush()), std::vector<Bytes>{Slice(samples, 8192)});
+    // A size of 0 is left by a writer that never came back to fill it in.
+    for (const uint32_t endlessSize : {0xFFFFFFFFU, 0U}) {
+        StreamRoad endless;
+        const Frames frames = endless.Feed(WavFile(format, endlessSize, samples), 1044);
+        ASSERT_EQ(Bodies(frames), (std::vector{Slice(samples, 0, 4096), Slice(samples, 4096, 4096)})) << endlessSize;
+        EXPECT_EQ(std::tuple(frames[1].frameseq, frames[1].channels, frames[1].samplespersec), std::tuple(2, 2, 44100));
+        EXPECT_EQ(Bodies(endless.Flush()), std::vector<Bytes>{Slice(samples, 8192)});
 
-    VX_ClearBuffer(endless.Handle());
-    EXPECT_EQ(Bodies(endless.Parse(kPayload)), std::vector<Bytes>{kPayload}) << "samples from anywhere after a clear";
+        VX_ClearBuffer(endless.Handle());
+        EXPECT_EQ(Bodies(endless.Parse(kPayload)), std::vector<Bytes>{kPayload})
+            << "samples from anywhere after a clear";
+    }
 }
 
 TEST(Wav, FindsItsFormatBehindOtherChunks)

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 namespace Tovra::Vexil::Testing {
 namespace {
 
@@ -272,26 +274,43 @@ TEST(Rtp, DiscardsFramesThatLostAPacketWhenAsked)
     EXPECT_EQ(frames[1].body, AnnexB({kIdr}));
     EXPECT_EQ(frames[1].timestamp, 80U);
 
-    // The C interface names the audio codec after the flag, and a new container starts without it.
-    struct : IFrameCallBack {
-        int OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo*) override
-        {
-            bodies.emplace_back(frame.Body().begin(), frame.Body().end());
-            return kOk;
-        }
-        std::vector<Bytes> bodies;
-    } sink;
-    CRTPStream stream;
-    stream.SetParam("rtp_audio_payload_type", kRtpAudioType);
-    stream.SetParam("rtp_audio_sample", 24000);
-    stream.SetParam("rtp_audio_channels", 2);
-    stream.SetParam("rtp_audio_encode_type", VX_ENCODE_AAC);
-    stream.SetParam("rtp_discard_flag", 1);
-    for (const Bytes& packet : AacUnitsWithALostFragment()) {
-        CLogicData view;
-        ASSERT_EQ(FeedAnalyzer(stream, view, packet, sink), kOk);
-    }
-    EXPECT_THAT(sink.bodies, ElementsAre(Concat({Adts(1), {0xF}})));
+    // An AAC unit that lost a fragment goes, and the whole one behind the gap stays.
+    VX_RTP_PARAM aac = RtpAudioSettings(VX_ENCODE_AAC, 24000, 2);
+    aac.rtp_discard_flag = 1;
+    EXPECT_THAT(Bodies(Receiver(aac).Receive(AacUnitsWithALostFragment())), ElementsAre(Concat({Adts(1), {0xF}})));
+}
+
+TEST(Rtp, TheRecordSetsBothContainersAndReadsBack)
+{
+    const VX_RTP_PARAM settings{.reserved = 0,
+                                .rtp_encode_type = VX_ENCODE_H264,
+                                .rtp_payload_type = kRtpVideoType,
+                                .rtp_audio_sample = 8000,
+                                .rtp_audio_channels = 1,
+                                .rtp_channel_count = 2,
+                                .rtp_channel_id = 1,
+                                .rtp_discard_flag = 1,
+                                .rtp_audio_payload_type = kRtpAudioType,
+                                .rtp_audio_encode_type = VX_ENCODE_G711A,
+                                .rtp_deinter_lace = 1,
+                                .rtp_frame_rate = 12};
+    Receiver receiver(settings);
+    VX_RTP_PARAM read{.reserved = 5};
+    unsigned size = sizeof read;
+    ASSERT_EQ(VX_GetParam(receiver.Handle(), VX_PARAM_RTP, &read, &size), VX_OK);
+    EXPECT_EQ(read.reserved, 5);
+    read.reserved = 0;
+    EXPECT_EQ(std::memcmp(&read, &settings, sizeof settings), 0);
+
+    // The third audio packet follows a gap.
+    const Frames frames = receiver.Receive({Rtp(kAudio, 1, 0, Bytes(160)), Rtp(kAudio, 2, 160, Bytes(160)),
+                                            Rtp(kAudio, 4, 480, Bytes(160)), Rtp(kAudio, 5, 640, Bytes(160)),
+                                            Rtp(kVideoEnd, 1, 0, kIdr)});
+    const Frames audio = OfType(frames, VX_FRAME_AUDIO);
+    EXPECT_THAT(Field(audio, &Frame::frameseq), ElementsAre(1, 2, 4));
+    EXPECT_THAT(Field(audio, &Frame::matotalchannels), Each(2));
+    EXPECT_THAT(Field(frames, &Frame::macurchannel), ElementsAre(1, 1, 1, 1));
+    EXPECT_EQ(OfType(frames, VX_FRAME_VIDEO).at(0).rate, 12);
 }
 
 TEST(Rtp, NeverDeliversAnUnfinishedOrEndlessFrame)

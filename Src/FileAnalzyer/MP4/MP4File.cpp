@@ -63,7 +63,7 @@ int CMP4File::ParseFile(const FilePtr& file, IIndexCallBack& sink)
         result = CallBackFrameList(*file, sink);
     m_parseCopies = {};
     SetProcess(kProgressDone);
-    return result;
+    return result != kOk ? result : NotedResult();
 }
 
 int CMP4File::ReadMovie(IFileManipulate& file, IIndexCallBack& sink)
@@ -138,8 +138,9 @@ int CMP4File::ParseMoov(int64_t offset, IIndexCallBack& sink)
         return kOk;
     if (info.maxframesize == 0 || info.maxframesize >= m_fileSize)
         return kErrBadFormat;
-    if (const int result = m_moov.AllocateFrameTable(); result != kOk)
-        return result;
+    // The frames can be given without their table; only reads by index need it.
+    if (!NoteResult(m_moov.AllocateFrameTable()))
+        VX_LOG(kLogError, "No memory for the table of %u frames: they cannot be read by index\n", info.framecount);
     info.filelength = static_cast<uint32_t>(m_fileSize);
     m_frameCount = info.framecount;
     sink.OnFileInfo(info);
@@ -332,6 +333,8 @@ int CMP4File::FindEntry(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIF
         VX_LOG(kLogWarning, "Index Invailed %d \n", static_cast<int>(n));
         return kErrNoFrame;
     }
+    if (!m_moov.HasFrameTable())
+        return kErrOutOfMemory;
     const FileIndexInfo entry = m_moov.GetFrameByIndex(static_cast<uint32_t>(n));
     index = entry.index;
     frame = entry.frame;
@@ -356,6 +359,8 @@ int CMP4File::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n
     const uint32_t delivered = m_moov.GetDeliveredCount();
     const uint32_t end = mask == kMaskAll ? m_frameCount.load() : delivered;
     count = 0;
+    if (delivered != 0 && !m_moov.HasFrameTable())
+        return kErrOutOfMemory;
     for (uint32_t i = 0; i < end && count < n; ++i) {
         FileIndexInfo entry = i < delivered ? m_moov.GetFrameByIndex(i) : FileIndexInfo{};
         entry.index.fileindex = i;

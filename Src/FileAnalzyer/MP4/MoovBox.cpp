@@ -120,19 +120,21 @@ void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool sy
 {
     const FrameInfo& frame = entry.frame;
     const uint32_t n = GetDeliveredCount();
-    m_frameTable[n] = {.offset = entry.index.fileoffset,
-                       .size = sampleSize,
-                       .timestamp = frame.timestamp,
-                       .frameseq = frame.frameseq,
-                       .rate = frame.rate,
-                       .width = frame.width,
-                       .height = frame.height,
-                       .frametype = static_cast<uint8_t>(frame.frametype),
-                       .framesubtype = static_cast<int8_t>(frame.framesubtype),
-                       .encodetype = static_cast<uint8_t>(frame.encodetype),
-                       .picstruct = static_cast<uint8_t>(frame.picstruct),
-                       .valid = static_cast<uint8_t>(frame.valid),
-                       .syncSample = syncSample};
+    if (m_frameTable) {
+        m_frameTable[n] = {.offset = entry.index.fileoffset,
+                           .size = sampleSize,
+                           .timestamp = frame.timestamp,
+                           .frameseq = frame.frameseq,
+                           .rate = frame.rate,
+                           .width = frame.width,
+                           .height = frame.height,
+                           .frametype = static_cast<uint8_t>(frame.frametype),
+                           .framesubtype = static_cast<int8_t>(frame.framesubtype),
+                           .encodetype = static_cast<uint8_t>(frame.encodetype),
+                           .picstruct = static_cast<uint8_t>(frame.picstruct),
+                           .valid = static_cast<uint8_t>(frame.valid),
+                           .syncSample = syncSample};
+    }
     m_deliveredCount.store(n + 1, std::memory_order_release);
 }
 

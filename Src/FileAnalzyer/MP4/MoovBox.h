@@ -18,8 +18,9 @@ public:
     /// Only for the type of a frame that the movie has given.
     ByteSpan GetCodecInfo(int frameType) const { return GetTrack(frameType)->GetCodecData(); }
 
-    /// Comes before the walk.
+    /// Comes before the walk. Without the table the frames are still given, but cannot be found again.
     [[nodiscard]] int AllocateFrameTable();
+    bool HasFrameTable() const { return m_frameTable != nullptr; }
     /// The frame with the earliest decode time, video before audio; empty when the tracks have none left.
     std::optional<FileIndexInfo> GetNextFrame();
     bool HasVideoLeft() const { return m_videoTrack && m_videoTrack->HasFrame(); }
@@ -27,7 +28,7 @@ public:
     void AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool syncSample);
 
     uint32_t GetDeliveredCount() const { return m_deliveredCount.load(std::memory_order_acquire); }
-    /// `n` is below GetDeliveredCount. The lengths are those of the bare sample.
+    /// `n` is below GetDeliveredCount, and there is a table. The lengths are those of the bare sample.
     FileIndexInfo GetFrameByIndex(uint32_t n) const;
     /// What the tables say, which the picture's own type may contradict.
     bool IsSyncSample(uint32_t n) const { return m_frameTable[n].syncSample; }

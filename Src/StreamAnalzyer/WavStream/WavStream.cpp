@@ -6,8 +6,10 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr int kFrameSize = 4096;
-/// The size of the "data" chunk from a writer that cannot go back to fill it in.
+/// Sizes of the "data" chunk from a writer that cannot go back to fill it in, or that stopped before it could. The
+/// samples then run to the end of the input; so they do when the size claims more than there is.
 constexpr uint32_t kEndless = 0xFFFFFFFF;
+constexpr uint32_t kUnfinished = 0;
 
 // wFormatTag
 constexpr uint16_t kTagPcm = 0x01;
@@ -95,7 +97,7 @@ int CWavStream::WalkChunks(CLogicData& view, int pos)
 void CWavStream::BeginSamples()
 {
     m_state = State::Samples;
-    m_bytesLeft = *m_dataSize == kEndless ? UINT64_MAX : *m_dataSize;
+    m_bytesLeft = *m_dataSize == kEndless || *m_dataSize == kUnfinished ? UINT64_MAX : *m_dataSize;
 }
 
 int CWavStream::CutFrames(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
