@@ -29,7 +29,9 @@ Bytes StreamProperties(ByteWriter streamType, int number, const Bytes& typeSpeci
 
 Bytes PayloadHead(const Payload& payload)
 {
-    const Bytes replicated = ByteWriter().LE32(payload.objectSize).LE32(payload.time).Fill(8);
+    const Bytes replicated = payload.replicatedLength == 1
+                                 ? Bytes{payload.timeDelta}
+                                 : ByteWriter().LE32(payload.objectSize).LE32(payload.time).Fill(8).Get();
     ByteWriter head;
     head.U8(payload.stream | payload.key << 7).LE32(payload.object).LE32(payload.offset);
     return head.U8(payload.replicatedLength).Append(Slice(replicated, 0, payload.replicatedLength));
@@ -102,6 +104,43 @@ Content N264()
     });
 }
 
+/// Each picture follows a compressed payload with the two halves of its 40 ms of audio, in a packet of several
+/// payloads for the even pictures and in one of its own for the odd ones.
+Content CompressedG711()
+{
+    constexpr size_t kFirstPiece = 120;
+    Content content{{}, ClipTrack(H264Clip(), VX_ENCODE_H264), {{}, VX_ENCODE_G711A}};
+    const std::vector<Packet> sound = G711Clip();
+    std::vector<Bytes> packets;
+    uint32_t audioObject = 0;
+    for (uint32_t i = 0; i < content.video.packets.size(); ++i) {
+        const Bytes& samples = sound.at(i).bytes;
+        const std::vector<Bytes> halves{Slice(samples, 0, samples.size() / 2), Slice(samples, samples.size() / 2)};
+        const Payload audio = Compressed(kAudioStream, audioObject, halves, 40 * i, 20);
+        audioObject += 2;
+        for (const Bytes& half : halves)
+            content.audio.packets.push_back({half});
+
+        const Packet& picture = content.video.packets[i];
+        const Payload piece{kVideoStream,
+                            i,
+                            Slice(picture.bytes, 0, kFirstPiece),
+                            40 * i,
+                            picture.subtype == VX_SUBTYPE_I,
+                            0,
+                            static_cast<uint32_t>(picture.bytes.size())};
+        packets.push_back(i % 2 == 0 ? MultiplePacket({audio, piece}) : SinglePacket(audio));
+        for (uint32_t pos = i % 2 == 0 ? kFirstPiece : 0; pos < picture.bytes.size(); pos += 400) {
+            Payload rest = piece;
+            rest.data = Slice(picture.bytes, pos, 400);
+            rest.offset = pos;
+            packets.push_back(SinglePacket(rest));
+        }
+    }
+    content.bytes = File({VideoStream("H264"), AudioStream(WaveFormatBytes(6, 1, 8000, 8))}, packets);
+    return content;
+}
+
 const SampleRows kRows{
     {"AsfH264Aac", VX_STREAM_ASF, kFileRoad, H264WithAac},
     {"AsfMpeg4Mp3", VX_STREAM_ASF, kFileRoad, Mpeg4WithMp3},
@@ -109,6 +148,7 @@ const SampleRows kRows{
      [] { return FromFfmpeg("-c:v mjpeg -q:v 24 -c:a pcm_s16le -packet_size 700", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
     {"AsfWmvG711", VX_STREAM_ASF, kFileRoad,
      [] { return FromFfmpeg("-c:v wmv2 -q:v 12 -c:a pcm_alaw", VX_ENCODE_WMV2, VX_ENCODE_G711A); }},
+    {"AsfCompressedG711", VX_STREAM_ASF, kFileRoad, CompressedG711},
     {"AsfHikPs", VX_STREAM_ASF, kFileRoad, HikPs},
     {"AsfHikPrivate", VX_STREAM_ASF, kFileRoad, HikPrivate},
     {"AsfN264", VX_STREAM_ASF, kFileRoad, N264},
@@ -134,6 +174,16 @@ Bytes AudioStream(const Bytes& format, const Bytes& codecData)
 {
     return StreamProperties(Guid(0x409E69F84D5BCF11, 0xA8FD00805F5C442B), kAudioStream,
                             ByteWriter().Append(format).LE16(codecData.size()).Append(codecData));
+}
+
+Payload Compressed(int stream, uint32_t object, const std::vector<Bytes>& objects, uint32_t time, uint8_t delta)
+{
+    ByteWriter data;
+    for (const Bytes& bytes : objects)
+        data.U8(bytes.size()).Append(bytes);
+    // The offset into the media object holds the first object's time.
+    return {
+        .stream = stream, .object = object, .data = data, .offset = time, .replicatedLength = 1, .timeDelta = delta};
 }
 
 Bytes SinglePacket(const Payload& payload)

@@ -19,7 +19,11 @@ struct Payload {
     uint32_t offset = 0;
     uint32_t objectSize = 0;
     int replicatedLength = 8;
+    uint8_t timeDelta = 0; ///< The replicated data of a compressed payload.
 };
+
+/// A compressed payload: each of `objects` (under 256 bytes) is a whole media object, `delta` ms after the one before.
+Payload Compressed(int stream, uint32_t object, const std::vector<Bytes>& objects, uint32_t time, uint8_t delta);
 
 Bytes VideoStream(std::string_view compression, const Bytes& codecData = {});
 /// `format` is that of WaveFormatBytes.

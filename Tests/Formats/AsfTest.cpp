@@ -73,20 +73,36 @@ TEST(Asf, JoinsPayloadsWithinTheirStreamOnly)
     EXPECT_EQ(road.frames.at(0).encodetype, VX_ENCODE_PCM8);
 }
 
-TEST(Asf, GoesOnAtTheNextPacketAndMarksACutFrame)
+TEST(Asf, DeliversEachSubPayloadAsAWholeObject)
+{
+    const FileRoad road(File(
+        {VideoStream("MJPG"), AudioStream(WaveFormatBytes(1, 1, 8000, 8))},
+        {MultiplePacket({Compressed(kAudioStream, 4, {kA, kB}, 1000, 20), {kVideoStream, 7, kC, 1000}}),
+         SinglePacket(Compressed(kAudioStream, 6, {kC, kA}, 1040, 20)),
+         MultiplePacket({Compressed(kVideoStream, 8, {kB, Bytes{}, kA}, 1040, 20), {kVideoStream, 11, kC, 1120}})}));
+    const Bodyset expected{kA, kB, kC, kA, kC, kB, kA, kC};
+    EXPECT_EQ(Bodies(road.frames), expected);
+    EXPECT_EQ(BodiesByIndex(road), expected);
+    EXPECT_EQ(Field(road.frames, &Frame::frametype), (std::vector{2, 2, 2, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(Field(road.frames, &Frame::timestamp),
+              (std::vector<uint32_t>{1000, 1020, 1040, 1060, 1000, 1040, 1080, 1120}));
+    EXPECT_EQ(Field(road.frames, &Frame::markflag), (std::vector<uint8_t>(8, 0)));
+}
+
+TEST(Asf, GoesOnAtTheNextPayloadOrPacketAndMarksACutFrame)
 {
     const LogCapture log;
-    const Payload compressed{.stream = kVideoStream, .object = 9, .data = kC, .replicatedLength = 1};
+    Payload cut = Compressed(kVideoStream, 5, {kA}, 0, 0);
+    cut.data = Concat({cut.data, {50}, kB});
     const Bytes tooMuchPadding = Patched(SinglePacket({kVideoStream, 9, kC}), 5, 0xFFFF);
     const FileRoad road(
-        File({VideoStream("MJPG")}, {MultiplePacket({{kVideoStream, 1, kA}, compressed, {kVideoStream, 2, kC}}),
-                                     SinglePacket(compressed), tooMuchPadding, Bytes(kPacketSize),
-                                     SinglePacket({.stream = kVideoStream, .object = 3, .data = kB, .objectSize = 50}),
-                                     Slice(SinglePacket({kVideoStream, 3, kC}), 0, 40)}));
-    EXPECT_EQ(Bodies(road.frames), (Bodyset{kA, kB}));
-    EXPECT_EQ(road.frames.at(0).markflag, 0);
-    EXPECT_EQ(road.frames.at(1).markflag, 1);
-    EXPECT_TRUE(log.Contains("compressed payload data"));
+        File({VideoStream("MJPG")},
+             {MultiplePacket({{kVideoStream, 1, kA}, cut, {kVideoStream, 2, kC}}), SinglePacket(cut), tooMuchPadding,
+              Bytes(kPacketSize), SinglePacket({.stream = kVideoStream, .object = 3, .data = kB, .objectSize = 50}),
+              Slice(SinglePacket({kVideoStream, 3, kC}), 0, 40)}));
+    EXPECT_EQ(Bodies(road.frames), (Bodyset{kA, kA, kC, kA, kB}));
+    EXPECT_EQ(Field(road.frames, &Frame::markflag), (std::vector<uint8_t>{0, 0, 0, 0, 1}));
+    EXPECT_TRUE(log.Contains("sub-payload"));
 }
 
 TEST(Asf, OnlyBareParameterSetsAreKeptForLaterKeyFrames)

@@ -91,8 +91,8 @@ std::optional<ASF_PAYLOAD_PARSING_INFO> ReadPayloadParsingInfo(CByteReader& pack
     return info;
 }
 
-/// Up to the end of the replicated data.
-PayloadHead ReadPayloadHead(CByteReader& packet, uint8_t propertyFlags, ASF_PAYLOAD_INFO& payload)
+/// Up to the end of the replicated data, which for a compressed payload is the time delta of its sub-payloads.
+PayloadHead ReadPayloadHead(CByteReader& packet, uint8_t propertyFlags, ASF_PAYLOAD_INFO& payload, uint8_t& timeDelta)
 {
     uint8_t stream = 0;
     uint32_t replicatedLength = 0;
@@ -101,10 +101,10 @@ PayloadHead ReadPayloadHead(CByteReader& packet, uint8_t propertyFlags, ASF_PAYL
         !ReadLengthField(packet, propertyFlags, kOffsetLengthType, payload.offsetIntoMediaObject) ||
         !ReadLengthField(packet, propertyFlags, kReplicatedDataLengthType, replicatedLength))
         return PayloadHead::Cut;
-    if (replicatedLength == kCompressedPayload)
-        return PayloadHead::Compressed;
     payload.streamNumber = stream & ~kKeyFrameBit;
     payload.keyFrame = (stream & kKeyFrameBit) != 0;
+    if (replicatedLength == kCompressedPayload)
+        return packet.ReadUInt8(timeDelta) ? PayloadHead::Compressed : PayloadHead::Cut;
 
     // The time is taken from its usual place even where the replicated data is too short to reach it.
     if (const ByteSpan fields = packet.Rest(); fields.size() >= kReplicatedFieldsSize) {
@@ -151,12 +151,9 @@ void CASFDataObject::ParsePacket(ByteSpan packet, uint32_t packetSize, int64_t f
 
     for (int left = payloadFlags & kPayloadCountMask; left > 0; --left) {
         ASF_PAYLOAD_INFO payload{};
-        const PayloadHead head = ReadPayloadHead(reader, info->propertyFlags, payload);
-        if (head == PayloadHead::Compressed && info->multiplePayloads)
-            VX_LOG(kLogError, "\xB8\xC3"
-                              "ASF\xCE\xAA"
-                              "Muliti payload, compressed payload data\xA3\xA1");
-        if (head != PayloadHead::Read)
+        uint8_t timeDelta = 0;
+        const PayloadHead head = ReadPayloadHead(reader, info->propertyFlags, payload, timeDelta);
+        if (head == PayloadHead::Cut)
             return;
 
         // A single payload takes what the padding leaves of the packet.
@@ -174,7 +171,37 @@ void CASFDataObject::ParsePacket(ByteSpan packet, uint32_t packetSize, int64_t f
         const auto data = reader.TakeSpan(length);
         if (!data)
             return;
-        payload.data = *data;
+        if (head == PayloadHead::Compressed) {
+            DeliverSubPayloads(payload, timeDelta, *data);
+        } else {
+            payload.data = *data;
+            m_listener.OnPayload(payload);
+        }
+    }
+}
+
+/// Each sub-payload is a size byte and a whole media object. The offset field of the payload holds the presentation
+/// time of the first one, and the objects that follow it have the next numbers.
+void CASFDataObject::DeliverSubPayloads(ASF_PAYLOAD_INFO payload, uint8_t timeDelta, ByteSpan data)
+{
+    const int64_t fileOffset = payload.fileOffset;
+    const uint32_t firstTime = payload.offsetIntoMediaObject;
+    payload.offsetIntoMediaObject = 0;
+    payload.wholeObject = true;
+    CByteReader reader(data);
+    for (uint32_t n = 0; reader.Remaining() != 0; ++n, ++payload.mediaObjectNumber) {
+        const uint8_t size = reader.GetUInt8();
+        payload.fileOffset = fileOffset + static_cast<int64_t>(reader.Position());
+        const auto object = reader.TakeSpan(size);
+        if (!object) {
+            VX_LOG(kLogWarning, "ASF sub-payload of %u bytes runs past its payload\n", unsigned{size});
+            return;
+        }
+        if (size == 0)
+            continue;
+        payload.data = *object;
+        payload.mediaObjectSize = size;
+        payload.presentationTime = firstTime + n * timeDelta;
         m_listener.OnPayload(payload);
     }
 }

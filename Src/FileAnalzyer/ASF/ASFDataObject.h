@@ -15,6 +15,7 @@ struct ASF_PAYLOAD_INFO {
     uint32_t offsetIntoMediaObject;
     uint32_t mediaObjectSize;  ///< 0 when the payload does not state it.
     uint32_t presentationTime; ///< In milliseconds, with the file's preroll.
+    bool wholeObject = false;  ///< A sub-payload of a compressed payload, which is a media object of its own.
 };
 
 class IASFDataObjectListener {
@@ -39,6 +40,8 @@ public:
 private:
     /// The file's last packet may be shorter than `packetSize`.
     void ParsePacket(ByteSpan packet, uint32_t packetSize, int64_t fileOffset);
+    /// `payload` has the fields of a compressed payload, whose data is `data`.
+    void DeliverSubPayloads(ASF_PAYLOAD_INFO payload, uint8_t timeDelta, ByteSpan data);
 
     IASFDataObjectListener& m_listener;
 };

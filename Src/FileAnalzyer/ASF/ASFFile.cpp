@@ -97,7 +97,8 @@ void CASFFile::OnPayload(const ASF_PAYLOAD_INFO& payload)
     MediaObject& object = audio ? m_audio : video ? m_video : m_other;
 
     if (object.first) {
-        const bool continues = payload.streamNumber == object.first->streamNumber &&
+        const bool continues = !payload.wholeObject && !object.first->wholeObject &&
+                               payload.streamNumber == object.first->streamNumber &&
                                static_cast<uint8_t>(payload.mediaObjectNumber - object.first->mediaObjectNumber) == 0 &&
                                (!audio || payload.offsetIntoMediaObject != 0);
         if (!continues && video)
