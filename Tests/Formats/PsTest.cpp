@@ -191,6 +191,32 @@ TEST_P(PsRoads, ALargeFrameIsWholeAndAnOversizedOneIsDropped)
     EXPECT_TRUE(Bodies(frames) == (Pieces{large, kPredicted}));
 }
 
+TEST_P(PsRoads, PicturesStayWholeAcrossBlocksAndLongRunsOfSound)
+{
+    constexpr size_t kPiece = 60000;
+    Pieces pictures;
+    ByteWriter stream;
+    stream.Append(MapPack(kH264));
+    // Pictures of one packet and of several, with sound within them and between them, past the ends of many reads.
+    for (uint8_t i = 1; i <= 12; ++i) {
+        const Bytes& picture = pictures.emplace_back(Concat({i == 1 ? kIdr : kPredicted, Bytes(i * 23000, i)}));
+        for (size_t pos = 0; pos < picture.size(); pos += kPiece)
+            stream.Append(Concat({Pes(kVideoId, Slice(picture, pos, kPiece)), AudioPack({i}, 0)}));
+    }
+    // The packets of this one lie further apart than a frame may be long.
+    stream.Append(Pes(kVideoId, kPredicted));
+    for (size_t length = 0; length <= kMaxFrameSize; length += kPiece)
+        stream.Append(AudioPack(Bytes(kPiece, 13), 0));
+    stream.Append(Concat({Pes(kVideoId, {14}), VideoPack(kPredicted)}));
+    pictures.push_back(Concat({kPredicted, {14}}));
+    pictures.push_back(kPredicted);
+
+    EXPECT_TRUE(Bodies(OfType(Parse(stream), VX_FRAME_VIDEO)) == pictures);
+    if (!IsFile()) {
+        EXPECT_TRUE(Bodies(OfType(ParseStream(stream, VX_STREAM_PS, 1400), VX_FRAME_VIDEO)) == pictures);
+    }
+}
+
 TEST_P(PsRoads, PrivateFramesFollowTheirFlags)
 {
     const Bytes orphan = Pes(kVideoId, {4}, {.flags = 2});

@@ -62,19 +62,23 @@ int CPSFile::ParseSlice(const FilePtr& file, IIndexCallBack& sink, int64_t start
     return NotedResult();
 }
 
+/// Each block is read into the view behind the bytes that it keeps, so that these are neither copied nor read again.
 int CPSFile::FeedBlocks(IFileManipulate& file)
 {
     int walked = kOk;
     const auto goesOn = [&] { return walked == kOk && !m_bSliceEnded && !IsStopped(); };
-    const int result = ForEachBlock(file, kWholeFile, [&](ByteSpan block) {
-        walked = m_view.SetData(block);
-        if (walked == kOk)
-            walked = WalkPacks(false);
-        m_view.CommitTail();
-        return goesOn();
-    });
-    if (result != kOk)
-        return result;
+    while (goesOn()) {
+        const std::span<uint8_t> room = m_view.GetRoom(kFileBlockSize);
+        if (room.empty())
+            return kErrOutOfMemory;
+        const int64_t count = file.Read(room.data(), static_cast<int64_t>(room.size()));
+        if (count < 0)
+            return kErrFileRead;
+        m_view.Append(static_cast<size_t>(count));
+        if (count == 0)
+            break;
+        walked = WalkPacks(false);
+    }
     return goesOn() ? WalkPacks(true) : walked;
 }
 
@@ -85,10 +89,19 @@ int CPSFile::WalkPacks(bool atEnd)
         TakePack(*pack, pack->end == base + m_view.GetSize());
     if (atEnd)
         ParseWaitingPacks();
+    m_parser.LeaveView();
 
     const int64_t keepFrom = m_waiting.empty() ? m_scanner.FirstUnfinished() : m_waiting.front().start;
     m_bSliceEnded |= keepFrom > m_nSliceLength;
-    return m_view.Consume(static_cast<int>(keepFrom - base));
+    return m_view.Consume(static_cast<int>(KeptFrameStart(keepFrom) - base));
+}
+
+/// The packets of the video frame being collected stay in the view for its data, unless they reach too far back.
+int64_t CPSFile::KeptFrameStart(int64_t keepFrom) const
+{
+    const int64_t frameStart = m_parser.PendingVideoStart().value_or(keepFrom);
+    const int64_t oldest = std::max(m_view.GetBaseOffset(), keepFrom - int64_t{kMaxFrameSize});
+    return frameStart >= oldest ? std::min(frameStart, keepFrom) : keepFrom;
 }
 
 void CPSFile::TakePack(const PSPack& pack, bool isLast)
@@ -139,7 +152,7 @@ void CPSFile::OnPSFrame(FrameInfo& frame, PosRanges ranges)
     m_parser.ReleaseFrames();
 }
 
-/// The packets are still in the view, except for the one frame in a block that began before it.
+/// The packets are still in the view, unless the frame reaches further back than the view keeps.
 int CPSFile::GatherFrameData(FrameInfo& frame, PosRanges ranges)
 {
     m_frameData.Reset();

@@ -20,6 +20,7 @@ private:
 
     int FeedBlocks(IFileManipulate& file);
     int WalkPacks(bool atEnd);
+    int64_t KeptFrameStart(int64_t keepFrom) const;
     void TakePack(const PSPack& pack, bool isLast);
     bool IsLastHeaderOfBlock(const PSPack& pack) const;
     void ParseWaitingPacks();

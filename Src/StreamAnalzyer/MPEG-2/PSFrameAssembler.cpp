@@ -6,6 +6,8 @@
 #include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
 
+#include <utility>
+
 namespace Tovra::Vexil {
 namespace {
 
@@ -89,11 +91,11 @@ int CPSFrameAssembler::AddPrivatePayload(const PESPayloadInfo& payload, const VX
 {
     if ((payload.privateFlags & PESPayloadInfo::kContinuesFrame) == 0)
         Reset();
-    else if (m_frameBuffer.IsEmpty())
+    else if (Collected().empty())
         MarkBroken();
 
     const int result = Append(payload, range);
-    if ((payload.privateFlags & PESPayloadInfo::kMoreFollows) == 0 && !m_frameBuffer.IsEmpty()) {
+    if ((payload.privateFlags & PESPayloadInfo::kMoreFollows) == 0 && !Collected().empty()) {
         FrameInfo frame{};
         Deliver(frame);
     }
@@ -106,9 +108,9 @@ int CPSFrameAssembler::Append(const PESPayloadInfo& payload, const VX_POSRANGE& 
         return kOk;
     m_nRangeBytes += range.end - range.start + 1;
     const bool fits = m_nRangeBytes <= kMaxFrameSize;
-    const int result = fits ? m_frameBuffer.Append(payload.data) : kOk;
+    const int result = fits ? Collect(payload.data) : kOk;
     if (!fits || result != kOk) {
-        VX_LOG(kLogError, "A video frame cannot grow beyond %u bytes and is dropped.\n", m_frameBuffer.GetLength());
+        VX_LOG(kLogError, "A video frame cannot grow beyond %zu bytes and is dropped.\n", Collected().size());
         Reset();
         m_bDiscarding = true;
         return result;
@@ -118,10 +120,41 @@ int CPSFrameAssembler::Append(const PESPayloadInfo& payload, const VX_POSRANGE& 
     return kOk;
 }
 
+int CPSFrameAssembler::Collect(ByteSpan payload)
+{
+    if (Collected().empty()) {
+        m_borrowed = payload;
+        return kOk;
+    }
+    const int result = CopyBorrowed();
+    return result == kOk ? m_frameBuffer.Append(payload) : result;
+}
+
+int CPSFrameAssembler::CopyBorrowed()
+{
+    return m_borrowed.empty() ? kOk : m_frameBuffer.Append(std::exchange(m_borrowed, {}));
+}
+
+int CPSFrameAssembler::KeepBorrowed()
+{
+    const int result = CopyBorrowed();
+    if (result != kOk) {
+        VX_LOG(kLogError, "A video frame cannot be kept and is dropped.\n");
+        Reset();
+        m_bDiscarding = true;
+    }
+    return result;
+}
+
+std::optional<int64_t> CPSFrameAssembler::FirstPacketStart() const
+{
+    return m_ranges.empty() ? std::nullopt : std::optional(m_ranges.front().start);
+}
+
 bool CPSFrameAssembler::HasPicture()
 {
     if (!m_bHasPicture) {
-        const ByteSpan bytes = m_frameBuffer.Bytes();
+        const ByteSpan bytes = Collected();
         m_bHasPicture = HoldsPicture(*m_pESParser, bytes.subspan(m_nSearched));
         m_nSearched = bytes.size() - std::min(bytes.size(), kStartCodeSize);
     }
@@ -148,7 +181,7 @@ void CPSFrameAssembler::EndPicture(ByteSpan next)
 
 FrameInfo CPSFrameAssembler::Describe()
 {
-    const ByteSpan bytes = m_frameBuffer.Bytes();
+    const ByteSpan bytes = Collected();
     FrameInfo frame{};
     m_pESParser->Parse(bytes, frame);
     frame.picstruct = GetPictureStructure(*m_pESParser, bytes, frame.picstruct);
@@ -162,13 +195,14 @@ void CPSFrameAssembler::Deliver(FrameInfo& frame)
     frame.frametype = kFrameVideo;
     frame.encodetype = m_nEncodeType;
     frame.markflag = m_bBroken;
+    frame.SetBody(Collected());
     m_sink.OnVideoFrame(frame, m_frameBuffer, m_ranges);
     Reset();
 }
 
 void CPSFrameAssembler::Flush()
 {
-    if (!m_pESParser || m_frameBuffer.IsEmpty())
+    if (!m_pESParser || Collected().empty())
         return;
     FrameInfo frame = Describe();
     Deliver(frame);
@@ -177,6 +211,7 @@ void CPSFrameAssembler::Flush()
 void CPSFrameAssembler::Reset()
 {
     m_frameBuffer.Reset();
+    m_borrowed = {};
     m_ranges.clear();
     m_nRangeBytes = 0;
     m_nSearched = 0;

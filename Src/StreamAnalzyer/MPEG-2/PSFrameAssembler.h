@@ -17,11 +17,16 @@ constexpr bool IsPrivateVideoCodec(int encodeType)
 
 /// Collects the payloads of video PES packets into frames. A frame of a standard codec is known to be complete, and is
 /// delivered, when the first packet of the next picture arrives.
+///
+/// The payload of a frame's first packet is borrowed from the caller's bytes and copied only when a second packet comes
+/// or the caller lets go of them (KeepBorrowed), so that a frame of one packet that ends in the same bytes is never
+/// copied.
 class CPSFrameAssembler {
 public:
     class ISink {
     public:
-        /// `body` holds the frame's bytes and may be taken over; `ranges` are the packets they came from.
+        /// `frame` points at its body, which may lie in `body`; then `body` may be taken over. `ranges` are the packets
+        /// that the body came from.
         virtual void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges) = 0;
 
     protected:
@@ -40,11 +45,20 @@ public:
     void Flush();
     /// Forgets the frame being collected.
     void Reset();
+    /// Copies what is borrowed: the bytes that the payloads came in are about to go. kOk or kErrOutOfMemory, which
+    /// costs the frame being collected.
+    [[nodiscard]] int KeepBorrowed();
+    /// Where the packets of the frame being collected begin; empty while there are none.
+    std::optional<int64_t> FirstPacketStart() const;
 
 private:
     int AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     int AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     int Append(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    int Collect(ByteSpan payload);
+    int CopyBorrowed();
+    /// The payloads collected so far, joined.
+    ByteSpan Collected() const { return m_borrowed.empty() ? m_frameBuffer.Bytes() : m_borrowed; }
     bool HasPicture();
     void EndPicture(ByteSpan next);
     FrameInfo Describe();
@@ -55,6 +69,7 @@ private:
     int m_nEncodeType = kEncodeUnknown;
 
     CByteBuffer m_frameBuffer;
+    ByteSpan m_borrowed; ///< The only payload so far, while it is not copied into `m_frameBuffer`.
     std::vector<VX_POSRANGE> m_ranges;
     int64_t m_nRangeBytes = 0;
     size_t m_nSearched = 0; ///< No picture begins before this.

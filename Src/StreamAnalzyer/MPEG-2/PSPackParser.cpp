@@ -101,8 +101,8 @@ void CPSPackParser::OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges 
         return;
     }
     CompleteVideoFrame(frame);
-    frame.framebodylen = body.GetLength();
-    frame.framebody = m_frameCopies.Adopt(body);
+    if (!body.IsEmpty())
+        frame.framebody = m_frameCopies.Adopt(body);
     if (frame.framebody)
         m_sink.OnPSFrame(frame, ranges);
     else

@@ -34,8 +34,12 @@ public:
     /// Lets the range of the next audio or video packet reach back to `offset`, unless that is far off.
     void StartNextRangeAt(int64_t offset) { m_nextRangeStart = offset; }
 
-    /// The body of an audio frame lies in the view.
+    /// The body of an audio frame lies in the view, and so may that of a video frame.
     void ParsePack(CLogicData& view, const PSPack& pack);
+    /// Lets go of the bytes of the view, which are about to change.
+    void LeaveView() { m_deferredError.Note(m_assembler.KeepBorrowed()); }
+    /// Where the packets of the video frame being collected begin, in the offsets of the packs.
+    std::optional<int64_t> PendingVideoStart() const { return m_assembler.FirstPacketStart(); }
     /// Delivers the last video frame.
     void Flush();
     /// Ends the life of the video bodies delivered so far.

@@ -30,6 +30,8 @@ int CPSStream::Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd)
     }
     if (atEnd)
         m_parser.Flush();
+    // The caller's chunk goes with this call.
+    m_parser.LeaveView();
 
     if (m_unclaimed && (atEnd || base + view.GetSize() - m_unclaimed->start > kMaxFrameSize))
         m_unclaimed.reset();
