@@ -147,8 +147,11 @@ int CH264ESParser::Parse(ByteSpan data, FrameInfo& frame)
 {
     // The last slice decides, so every unit has to be found.
     PictureInfo picture{.type = kSubtypeI};
+    m_lastParse = {};
+    m_bFirstSliceRead = false;
     for (const ESUnit unit : ESUnits(data))
         OnNalUnit(unit, picture);
+    m_lastParse.picstruct = picture.picstruct;
 
     const bool key = picture.type == kSubtypeI;
     if (key)
@@ -162,12 +165,18 @@ void CH264ESParser::OnNalUnit(const ESUnit& unit, PictureInfo& picture)
     const int nalType = NalType(unit.code);
     if (IsSlice(nalType)) {
         const SliceParam slice = ParseSlice(unit.rest);
+        if (!m_bFirstSliceRead && !unit.rest.empty()) {
+            m_lastParse.firstType = slice.type;
+            m_bFirstSliceRead = true;
+        }
         // An I field makes a key frame whatever the second field is.
         const bool afterIntra = picture.picstruct != kPictureUnknown && picture.type == kSubtypeI;
         if (!afterIntra || slice.picstruct == kPictureFrame)
             picture.type = slice.type;
         picture.picstruct |= slice.picstruct;
     } else if (nalType == kNalSps) {
+        // A slice has a structure of its own, so a slice has come when the picture has one.
+        m_lastParse.current &= picture.picstruct == kPictureUnknown;
         const SpsParam sps = ParseSPS(unit.rest);
         picture.rate = sps.rate;
         picture.width = sps.width;

@@ -47,6 +47,15 @@ inline bool BeginsFrame(const ESUnit& unit)
 /// Reads the headers of H.264 access units in Annex B form.
 class CH264ESParser final : public CESParser {
 public:
+    /// What the last Parse read of the slices, so that its caller need not find them again.
+    struct ParsedSlices {
+        int firstType = kSubtypeUnknown; ///< Of the first slice that has a header, as GetFrameType gives it.
+        int picstruct = kPictureUnknown; ///< Of all slices together.
+        /// False when a sequence parameter set came after a slice: that one was read by other rules than the data
+        /// would be read by now.
+        bool current = true;
+    };
+
     int Parse(ByteSpan data, FrameInfo& frame) override;
     int GetFrameType(ByteSpan data) override;
     bool ParseWritesFrameType() const override { return true; }
@@ -63,11 +72,15 @@ public:
     /// The size in the first sequence parameter set of the data.
     static bool GetPicSize(ByteSpan data, int& width, int& height);
 
+    const ParsedSlices& LastParse() const { return m_lastParse; }
+
 private:
     void OnNalUnit(const ESUnit& unit, PictureInfo& picture);
 
     PictureInfo m_lastKeyInfo;
     PictureInfo m_spsInfo;
+    ParsedSlices m_lastParse;
+    bool m_bFirstSliceRead = false;
     bool m_frameMbsOnly = true;
     int m_frameNumBits = 4;
 };

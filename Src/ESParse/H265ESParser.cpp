@@ -267,12 +267,16 @@ int CH265ESParser::GetFrameType(ByteSpan data)
 
 bool CH265ESParser::Parse_SP(ByteSpan data, PictureInfo& picture)
 {
+    m_bSetAfterSlice = false;
     if (data.empty())
         return false;
     const ESUnits units(data);
     if (units == units.end() || (*units).pos > 1)
         VX_LOG(kLogWarning, "MAYBE something wrong in H265 data.");
+    bool sliceSeen = false;
     for (const ESUnit unit : units) {
+        m_bSetAfterSlice |= sliceSeen && IsParameterSet(NalType(unit.code));
+        sliceSeen |= IsVclNal(NalType(unit.code));
         if (!ParseNalUnit(unit, picture))
             return false;
         // Nothing outranks a B slice, and parameter sets stand before the slices.

@@ -77,6 +77,10 @@ public:
     /// The cropped size in the first sequence parameter set of the data.
     static bool GetPicSize(ByteSpan data, int& width, int& height);
 
+    /// Whether GetFrameType on the data of the last Parse or GetFrameType would give the type that that found. It
+    /// would not where a parameter set came after a slice: the slices before it would now be read by its rules.
+    bool WouldReadAlike() const { return !m_bSetAfterSlice; }
+
 private:
     // These are false at the first unit that is rejected.
     bool Parse_SP(ByteSpan data, PictureInfo& picture);
@@ -88,6 +92,7 @@ private:
     PictureInfo m_lastKeyInfo;
     H265SpsInfo m_sps;
     H265PpsInfo m_pps;
+    bool m_bSetAfterSlice = false;
 };
 
 } // namespace Tovra::Vexil

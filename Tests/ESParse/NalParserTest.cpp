@@ -3,6 +3,7 @@
 #include "ESParse/H265ESParser.h"
 #include "ESParse/SvacESParser.h"
 #include "ESParse/SyntaxWriter.h"
+#include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,53 @@ TEST(H265Parser, ARejectedUnitEndsTheFrameAndSparesTheNext)
         EXPECT_TRUE(message ? log.Contains(message) : log.Lines().empty());
         EXPECT_EQ(parser.GetFrameType(H265Slice(kH265P, false)), kSubtypeP);
     }
+}
+
+/// Parses each access unit with one parser through ReadPictureHeaders, and with a twin through the three questions
+/// that it stands for, so that what the parsers keep from unit to unit is compared too.
+template <class Parser>
+void ExpectOneReadingLikeThree(const std::vector<Bytes>& units)
+{
+    Parser once;
+    Parser thrice;
+    for (size_t i = 0; i < units.size(); ++i) {
+        FrameInfo fast{};
+        ReadPictureHeaders(once, units[i], fast);
+        FrameInfo slow{};
+        thrice.Parse(units[i], slow);
+        slow.picstruct = GetPictureStructure(thrice, units[i], slow.picstruct);
+        slow.framesubtype = thrice.GetFrameType(units[i]);
+        EXPECT_EQ((Described{fast.framesubtype, fast.width, fast.height, fast.rate, fast.picstruct}),
+                  (Described{slow.framesubtype, slow.width, slow.height, slow.rate, slow.picstruct}))
+            << "unit " << i;
+    }
+}
+
+TEST(NalParsers, OneReadingOfThePicturesAnswersAsThreeDo)
+{
+    const H264Sps interlaced{.interlaced = true};
+    const auto field = [](uint32_t sliceType, int picstruct) { return H264Slice{sliceType, 0, picstruct}.Unit(); };
+    ExpectOneReadingLikeThree<CH264ESParser>({
+        Concat({H264Sps{}.Unit(), kIdr}),
+        kPredicted,
+        Concat({H264Slice{.sliceType = 2}.Unit(), H264Slice{.sliceType = 0, .firstMb = 50}.Unit()}),
+        Concat({interlaced.Unit(), field(7, kPictureTopField), field(5, kPictureBottomField)}),
+        Concat({field(0, kPictureBottomField), field(2, kPictureTopField)}),
+        // Read before the set behind it, the slice is a field; read after it, a frame.
+        Concat({field(0, kPictureTopField), H264Sps{}.Unit()}),
+        Concat({field(0, kPictureTopField), interlaced.Unit(), H264Slice{.sliceType = 2}.Unit()}),
+        field(0, kPictureBottomField),
+    });
+
+    // Read before the set behind it, the slice has two extra header bits; read after it, none.
+    const Bytes plainPps = Writer().UE(0).UE(0).Flag(true).Flag(false).U(3, 0).Nal({0x44, 1});
+    ExpectOneReadingLikeThree<CH265ESParser>({
+        Concat({H265Vps(30), H265Sps{}.Unit(), kH265Pps, H265Slice(kH265I)}),
+        Concat({H265Slice(kH265P), H265Slice(kH265B, false)}),
+        Concat({H265Slice(kH265P), plainPps}),
+        Concat({H265Slice(kH265P), kH265Pps, H265Slice(kH265I, false)}),
+        H265Slice(kH265I),
+    });
 }
 
 TEST(NalParsers, ASetThatIsCutOffGivesNoOtherSizeOrRate)

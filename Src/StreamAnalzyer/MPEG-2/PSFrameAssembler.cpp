@@ -183,9 +183,7 @@ FrameInfo CPSFrameAssembler::Describe()
 {
     const ByteSpan bytes = Collected();
     FrameInfo frame{};
-    m_pESParser->Parse(bytes, frame);
-    frame.picstruct = GetPictureStructure(*m_pESParser, bytes, frame.picstruct);
-    frame.framesubtype = m_pESParser->GetFrameType(bytes);
+    ReadPictureHeaders(*m_pESParser, bytes, frame);
     frame.deinterlace = kDeinterlaceUnknown;
     return frame;
 }

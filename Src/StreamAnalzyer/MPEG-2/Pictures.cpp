@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/MPEG-2/Pictures.h"
 
 #include "ESParse/H264ESParser.h"
+#include "ESParse/H265ESParser.h"
 #include "ESParse/MPEG2ESParser.h"
 
 namespace Tovra::Vexil {
@@ -47,6 +48,12 @@ bool HasH264Sps(ByteSpan data)
     return AnyUnit(data, [](const ESUnit& unit) { return H264::NalType(unit.code) == H264::kNalSps; });
 }
 
+/// A predicted picture is parsed with its key frame's structure, which gives way only to a single field.
+int ChooseH264Structure(int parsed, int slices)
+{
+    return parsed != kPictureUnknown || IsSingleField(slices) ? slices : parsed;
+}
+
 int GetH264Structure(const CH264ESParser& parser, ByteSpan data)
 {
     int picstruct = kPictureUnknown;
@@ -86,8 +93,24 @@ int GetPictureStructure(CESParser& parser, ByteSpan data, int parsed)
         return CMPEG2ESParser::GetPicStruct(data);
     if (parser.GetEncodeType() != kEncodeH264)
         return parsed;
-    const int picstruct = GetH264Structure(static_cast<const CH264ESParser&>(parser), data);
-    return parsed != kPictureUnknown || IsSingleField(picstruct) ? picstruct : parsed;
+    return ChooseH264Structure(parsed, GetH264Structure(static_cast<const CH264ESParser&>(parser), data));
+}
+
+void ReadPictureHeaders(CESParser& parser, ByteSpan data, FrameInfo& frame)
+{
+    parser.Parse(data, frame);
+    // Where the parse has read what the two questions below read again, its answers serve.
+    if (parser.GetEncodeType() == kEncodeH264) {
+        if (const auto& slices = static_cast<const CH264ESParser&>(parser).LastParse(); slices.current) {
+            frame.picstruct = ChooseH264Structure(frame.picstruct, slices.picstruct);
+            frame.framesubtype = slices.firstType;
+            return;
+        }
+    }
+    if (parser.GetEncodeType() == kEncodeH265 && static_cast<const CH265ESParser&>(parser).WouldReadAlike())
+        return;
+    frame.picstruct = GetPictureStructure(parser, data, frame.picstruct);
+    frame.framesubtype = parser.GetFrameType(data);
 }
 
 bool MayCompleteField(CESParser& parser, ByteSpan field, ByteSpan front)

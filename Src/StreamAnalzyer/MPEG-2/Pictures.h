@@ -28,6 +28,9 @@ constexpr bool IsSingleField(int picstruct)
 /// is only the first picture's, and for a predicted H.264 picture the last key frame's.
 int GetPictureStructure(CESParser& parser, ByteSpan data, int parsed);
 
+/// Parses the headers of the pictures in `data` into `frame`, with the type of the first one and the structure of all.
+void ReadPictureHeaders(CESParser& parser, ByteSpan data, FrameInfo& frame);
+
 /// Whether the picture that begins with `front` can be the partner of the single field in `field`, which `parser` has
 /// just parsed. `front` may end before it tells.
 bool MayCompleteField(CESParser& parser, ByteSpan field, ByteSpan front);
