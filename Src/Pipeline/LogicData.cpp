@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <tuple>
 
 namespace Tovra::Vexil {
@@ -9,6 +10,10 @@ namespace {
 
 /// Leaves analyzers room to add a frame's length to a position in an int.
 constexpr size_t kMaxViewSize = INT_MAX - 4 * size_t{kMaxFrameSize};
+
+/// Finished bytes that stay in front of the kept ones when those move, so that the first frame of a call can gain a
+/// header in place too: room for the parameter sets of common H.264 encoders, and for an ADTS header.
+constexpr uint32_t kFrontRoom = 256;
 
 } // namespace
 
@@ -50,9 +55,9 @@ void CLogicData::Append(size_t count)
 int CLogicData::MakeRoom(size_t chunkSize)
 {
     // Moving the kept bytes to the front is paid for by the bytes finished before them.
-    if (m_start != 0 && m_start >= static_cast<uint32_t>(m_size) / 2) {
-        m_retained.DropFront(m_start);
-        m_start = m_tailStart = 0;
+    if (m_start > kFrontRoom && m_start - kFrontRoom >= static_cast<uint32_t>(m_size) / 2) {
+        m_retained.DropFront(m_start - kFrontRoom);
+        m_start = m_tailStart = kFrontRoom;
     }
     if (m_size == 0)
         return m_retained.Grow(chunkSize); // So that Consume cannot fail.
@@ -61,6 +66,17 @@ int CLogicData::MakeRoom(size_t chunkSize)
     if (needed > m_retained.GetCapacity() && m_retained.Grow(needed + m_size / 2) != kOk)
         return kErrOutOfMemory;
     return m_retained.Resize(needed);
+}
+
+std::span<uint8_t> CLogicData::GetOwnBytes(ByteSpan bytes, size_t front)
+{
+    uint8_t* storage = m_retained.GetData();
+    const std::less<const uint8_t*> before;
+    if (bytes.empty() || before(bytes.data(), Kept()) || before(Kept() + m_joined, bytes.data() + bytes.size()))
+        return {};
+    const auto offset = static_cast<size_t>(bytes.data() - storage);
+    const size_t begin = offset - std::min(offset, front);
+    return {storage + begin, offset + bytes.size() - begin};
 }
 
 void CLogicData::CommitTail()

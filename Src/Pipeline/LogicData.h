@@ -58,6 +58,13 @@ public:
         return bytes ? ByteSpan(bytes, length) : ByteSpan();
     }
 
+    /// `bytes`, which this view handed out, as bytes to rewrite in place where they are the view's own, kept or read
+    /// into its room; empty where they are the caller's chunk. `front` widens the span by up to that many of its own
+    /// bytes in front of them, as far back as those that earlier calls finished. Rewrite only bytes that nothing reads
+    /// any more: none from the first unfinished one on, and none that a later request of the call reads, as it may see
+    /// another copy of them.
+    std::span<uint8_t> GetOwnBytes(ByteSpan bytes, size_t front = 0);
+
     /// Everything from `pos` on. From before the seam this joins the whole chunk, which is the right price for a
     /// format that looks at every byte; one that steps over payloads does better with GetData and Find.
     ByteSpan From(int pos) { return GetSpan(pos, int64_t{m_size} - pos); }

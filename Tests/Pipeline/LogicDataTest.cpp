@@ -101,5 +101,32 @@ TEST(LogicData, RoomThatGetsNoBytesOrIsRefusedLeavesTheViewAsItWas)
     EXPECT_EQ(Copy(view.GetRemain()), Slice(bytes, 90));
 }
 
+TEST(LogicData, GivesItsOwnBytesToRewriteButNeverTheCallers)
+{
+    const Bytes bytes = RandomBytes(200);
+    CLogicData view;
+    ASSERT_EQ(view.SetData(ByteSpan(bytes).first(100)), kOk);
+    EXPECT_TRUE(view.GetOwnBytes(view.GetSpan(60, 40), 60).empty());
+    view.Consume(60);
+
+    ASSERT_EQ(view.SetData(ByteSpan(bytes).subspan(100, 50)), kOk);
+    const ByteSpan kept = view.GetSpan(0, 40);
+    EXPECT_EQ(view.GetOwnBytes(kept).data(), kept.data());
+    EXPECT_TRUE(view.GetOwnBytes(view.GetSpan(50, 10)).empty());
+    const ByteSpan joined = view.GetSpan(30, 20);
+    EXPECT_EQ(view.GetOwnBytes(joined).data(), joined.data());
+    const std::span<uint8_t> widened = view.GetOwnBytes(kept, 1000);
+    EXPECT_EQ(widened.data() + widened.size(), kept.data() + kept.size());
+    EXPECT_LE(widened.size(), 100U) << "in front only what the first call finished";
+    view.Consume(50);
+
+    const std::span<uint8_t> room = view.GetRoom(30);
+    ASSERT_EQ(room.size(), 30U);
+    std::ranges::copy(Slice(bytes, 150, 30), room.begin());
+    view.Append(room.size());
+    const ByteSpan read = view.GetSpan(40, 30);
+    EXPECT_EQ(Copy(view.GetOwnBytes(read, 5)), Slice(bytes, 145, 35));
+}
+
 } // namespace
 } // namespace Tovra::Vexil::Testing
