@@ -60,6 +60,28 @@ TEST(Flv, KeyFramesGetTheParameterSetsInForce)
                   Units({newSps, kPps, kIdr}, true), Units({newSps, kPps, kIdr}, true)});
 }
 
+TEST(Flv, FramesAcrossTheBlocksOfAFileAndTheChunksOfAStreamGetTheirHeaders)
+{
+    // Pictures larger than the blocks in which files are read, between small tags, and sets too large to go in front
+    // of a picture where it lies.
+    const Bytes largeSps = Concat({{0x67}, Bytes(1000, 0x42)});
+    std::vector<Bytes> tags{AvcHeader({kSps}), FlvTag(kFlvAudio, {0xAF, 0, 0x12, 0x10})};
+    std::vector<Bytes> bodies;
+    for (unsigned i = 0; i < 24; ++i) {
+        if (i == 12)
+            tags.push_back(AvcHeader({largeSps}));
+        const Bytes picture = Concat({i % 3 == 0 ? kIdr : kInter, RandomBytes(i * 37'000 % 400'000, i)});
+        tags.push_back(AvcTag(i % 3 == 0, Units({picture}, false)));
+        bodies.push_back(i % 3 != 0 ? Units({picture}, true) : Units({i < 12 ? kSps : largeSps, kPps, picture}, true));
+        tags.push_back(AudioTag({0xAF, 1}));
+        bodies.push_back(Concat({{0xFF, 0xF1, 0x50, 0x80, 0x0D, 0x7F, 0xFC}, kSamples}));
+    }
+    const Bytes file = FlvFile(tags);
+    ExpectBodies(file, bodies);
+    for (const size_t chunkSize : {size_t{1400}, size_t{100'000}, kWhole})
+        EXPECT_EQ(Bodies(ParseStream(file, VX_STREAM_FLV, chunkSize)), bodies) << "in chunks of " << chunkSize;
+}
+
 TEST(Flv, VideoIsLeftAloneOnceItHadStartCodes)
 {
     const Bytes withLength = Units({kInter}, false);

@@ -23,13 +23,17 @@ int CFLVFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& co
     if (!header)
         return kErrBadFormat;
 
-    uint8_t* data = copies.Add(header->dataSize);
-    if (!data)
-        return kErrOutOfMemory;
-    if (const int result = ReadAt(index.fileoffset + Flv::kTagHeaderSize, {data, header->dataSize}); result != kOk)
-        return result;
+    // The file keeps the lengths, so the bytes read from it are rewritten as the parse rewrote its own, with room in
+    // front for what the payload gains.
     const Flv::CodecState& state = std::prev(m_codecStates.upper_bound(index.fileoffset))->second;
-    return Flv::ExtractPayload(header->type, {data, header->dataSize}, state, copies, frame);
+    const size_t front = Flv::MaxGrowth(state);
+    uint8_t* block = copies.Add(front + header->dataSize);
+    if (!block)
+        return kErrOutOfMemory;
+    const std::span<uint8_t> data(block + front, header->dataSize);
+    if (const int result = ReadAt(index.fileoffset + Flv::kTagHeaderSize, data); result != kOk)
+        return result;
+    return Flv::ExtractPayload(header->type, {data, {block, front + data.size()}}, state, copies, frame);
 }
 
 } // namespace Tovra::Vexil

@@ -10,6 +10,7 @@ namespace Tovra::Vexil {
 /// Reads a frame by index from its tag, with the sequence headers that were in force there.
 class CFLVFile final : public CStreamFile<CFlvStream> {
 public:
+    CFLVFile() { Analyzer().ReuseFinishedBytes(); }
     int OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
 
 private:

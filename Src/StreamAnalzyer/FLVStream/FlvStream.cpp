@@ -4,6 +4,7 @@
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteReader.h"
 #include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
@@ -83,12 +84,18 @@ std::optional<TagExtent> MeasureTag(ByteSpan tag, const TagHeader& header)
     return TagExtent{dataEnd, tag.size(), hasPreviousTagSize ? kStatusBadLength : kStatusOk};
 }
 
-/// The bytes at the end of well-formed, length-prefixed units that the parser would only search for a further unit.
+/// The bytes at the end of length-prefixed units that the parser would only search for a further unit; 0 when the
+/// units are malformed.
 size_t TrailingSliceData(ByteSpan units)
 {
+    CByteReader reader(units);
     ByteSpan last;
-    for (ByteSpan rest = units; !rest.empty(); rest = rest.subspan(kNalLengthSize + last.size()))
-        last = rest.subspan(kNalLengthSize, LoadBE32(rest.data()));
+    for (uint32_t length = 0; reader.Remaining() != 0;) {
+        const auto unit = reader.ReadBE32(length) ? reader.TakeSpan(length) : std::nullopt;
+        if (!unit)
+            return 0;
+        last = *unit;
+    }
     const size_t headerSize = 1 + kSliceHeaderSize;
     return last.size() > headerSize && H264::IsSlice(H264::NalType(last[0])) ? last.size() - headerSize : 0;
 }
@@ -151,8 +158,10 @@ int CFlvStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
         frame.streamtype = kStreamFLV;
         frame.timestamp = header.timestamp;
         frame.valid = extent->status;
+        // The scan goes on behind the tag, so neither its data nor its header is needed once the frame is made.
         const ByteSpan data = tag.first(extent->dataEnd).subspan(kTagHeaderSize);
-        frameLost |= BuildFrame(header.type, data, frame) == kErrOutOfMemory;
+        const size_t front = m_bReuseFinishedBytes ? MaxGrowth(m_codecState) : kTagHeaderSize;
+        frameLost |= BuildFrame(header.type, {data, view.GetOwnBytes(data, front)}, frame) == kErrOutOfMemory;
         if (frame.framebodylen != 0) {
             view.SetFrameMarks(pos, pos);
             sink.OnFrame(frame, nullptr);
@@ -162,18 +171,18 @@ int CFlvStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
     return Finish(view, std::max(pos, view.GetSize() - kTagHeaderSize), frameLost);
 }
 
-int CFlvStream::BuildFrame(uint8_t tagType, ByteSpan data, FrameInfo& frame)
+int CFlvStream::BuildFrame(uint8_t tagType, const TagData& data, FrameInfo& frame)
 {
-    if (data.empty() || tagType == kTagScript)
+    if (data.bytes.empty() || tagType == kTagScript)
         return kOk;
     return tagType == kTagVideo ? ParseVideoTag(data, frame) : ParseAudioTag(data, frame);
 }
 
-int CFlvStream::ParseVideoTag(ByteSpan data, FrameInfo& frame)
+int CFlvStream::ParseVideoTag(const TagData& data, FrameInfo& frame)
 {
     frame.frametype = kFrameVideo;
     frame.deinterlace = kDeinterlaceUnknown;
-    const int codec = CodecId(data);
+    const int codec = CodecId(data.bytes);
     if (codec == kCodecAvc)
         return ParseAvcTag(data, frame);
     if (codec != kCodecSorenson && codec != kCodecMpeg4)
@@ -195,8 +204,9 @@ int CFlvStream::ParseVideoTag(ByteSpan data, FrameInfo& frame)
     return kOk;
 }
 
-int CFlvStream::ParseAvcTag(ByteSpan data, FrameInfo& frame)
+int CFlvStream::ParseAvcTag(const TagData& tagData, FrameInfo& frame)
 {
+    const ByteSpan data = tagData.bytes;
     if (data.size() <= kAvcHeaderSize)
         return kOk;
     const int32_t compositionTime = static_cast<int32_t>(LoadBE24(&data[kPacketTypeOffset + 1]) << 8) >> 8;
@@ -214,16 +224,18 @@ int CFlvStream::ParseAvcTag(ByteSpan data, FrameInfo& frame)
 
     frame.encodetype = kEncodeH264;
     frame.frameseq = NextVideoFrameSeq();
-    if (const int result = ExtractPayload(kTagVideo, data, m_codecState, m_frameCopies, frame); result != kOk)
-        return result;
+    // Before the lengths may become start codes.
     const size_t unread = m_codecState.hasStartCodes || !IsInterFrame(data) ? 0 : TrailingSliceData(units);
+    if (const int result = ExtractPayload(kTagVideo, tagData, m_codecState, m_frameCopies, frame); result != kOk)
+        return result;
     Parser(kEncodeH264).Parse(frame.Body().first(frame.framebodylen - unread), frame);
     FillFrameInfo(frame);
     return kOk;
 }
 
-int CFlvStream::ParseAudioTag(ByteSpan data, FrameInfo& frame)
+int CFlvStream::ParseAudioTag(const TagData& tagData, FrameInfo& frame)
 {
+    const ByteSpan data = tagData.bytes;
     frame.frametype = kFrameAudio;
     frame.samplespersec = kSoundRates[data[0] >> 2 & 3];
     frame.bitspersample = (data[0] & 2) != 0 ? 16 : 8;
@@ -245,7 +257,7 @@ int CFlvStream::ParseAudioTag(ByteSpan data, FrameInfo& frame)
         frame.channels = config.channelConfiguration;
     }
     frame.frameseq = NextAudioFrameSeq();
-    return ExtractPayload(kTagAudio, data, m_codecState, m_frameCopies, frame);
+    return ExtractPayload(kTagAudio, tagData, m_codecState, m_frameCopies, frame);
 }
 
 CESParser& CFlvStream::Parser(int encodeType)

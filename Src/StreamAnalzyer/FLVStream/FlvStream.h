@@ -19,19 +19,23 @@ public:
     const Flv::CodecState& GetCodecState() const { return m_codecState; }
     /// For a sink that is done with each frame at once: the next frame then reuses memory that is still in the cache.
     void ReleaseFrames() { m_frameCopies.FreeAll(); }
+    /// For a sink that is done with each frame when OnFrame returns: a payload may then take the bytes of the view in
+    /// front of its tag for what it gains in front, such as the parameter sets of a key frame.
+    void ReuseFinishedBytes() { m_bReuseFinishedBytes = true; }
 
 private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
     // These leave `frame` without bytes when the tag holds no frame.
-    int BuildFrame(uint8_t tagType, ByteSpan data, FrameInfo& frame);
-    int ParseVideoTag(ByteSpan data, FrameInfo& frame);
-    int ParseAvcTag(ByteSpan data, FrameInfo& frame);
-    int ParseAudioTag(ByteSpan data, FrameInfo& frame);
+    int BuildFrame(uint8_t tagType, const Flv::TagData& data, FrameInfo& frame);
+    int ParseVideoTag(const Flv::TagData& data, FrameInfo& frame);
+    int ParseAvcTag(const Flv::TagData& data, FrameInfo& frame);
+    int ParseAudioTag(const Flv::TagData& data, FrameInfo& frame);
     CESParser& Parser(int encodeType);
 
     Flv::CodecState m_codecState;
     std::unique_ptr<CESParser> m_pESParser;
     CBlockList m_frameCopies;
+    bool m_bReuseFinishedBytes = false;
 };
 
 } // namespace Tovra::Vexil

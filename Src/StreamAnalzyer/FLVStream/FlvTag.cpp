@@ -44,22 +44,58 @@ ByteSpan WholeUnits(ByteSpan units, bool keyFrame)
     return units.first(reader.Position());
 }
 
-int ConvertAvcNalus(ByteSpan data, const CodecState& state, CBlockList& copies, ByteSpan& payload)
+/// Puts a start code in place of the length of each of the whole units.
+void WriteStartCodes(std::span<uint8_t> units)
 {
-    const bool keyFrame = !IsInterFrame(data);
-    const ByteSpan units = WholeUnits(data.subspan(kAvcHeaderSize), keyFrame);
+    for (size_t pos = 0; pos < units.size();) {
+        const uint32_t length = LoadBE32(&units[pos]);
+        std::ranges::copy(kAnnexBStartCode, &units[pos]);
+        pos += kNalLengthSize + length;
+    }
+}
+
+/// `payload`, which lies in the tag's data, behind `room` bytes for the caller to fill. Empty when memory runs out.
+std::span<uint8_t> MakeRoomInFront(const TagData& data, ByteSpan payload, size_t room, CBlockList& copies)
+{
+    if (!data.rewritable.empty()) {
+        const size_t free = data.rewritable.size() - data.bytes.size() + (payload.data() - data.bytes.data());
+        if (room <= free)
+            return data.rewritable.subspan(free - room, room + payload.size());
+    }
+    uint8_t* copy = copies.Add(room + payload.size());
+    if (!copy)
+        return {};
+    std::ranges::copy(payload, copy + room);
+    return {copy, room + payload.size()};
+}
+
+int ConvertAvcNalus(const TagData& data, const CodecState& state, CBlockList& copies, ByteSpan& payload)
+{
+    const bool keyFrame = !IsInterFrame(data.bytes);
+    const ByteSpan units = WholeUnits(data.bytes.subspan(kAvcHeaderSize), keyFrame);
     if (units.empty())
         return kErrBadParameter;
 
     const bool needsSets = keyFrame && state.parameterSets && !HasParameterSets(units);
     const ByteSpan sets = needsSets ? ByteSpan(*state.parameterSets) : ByteSpan();
-    uint8_t* bytes = copies.AddJoined(sets, units);
-    if (!bytes)
+    const std::span<uint8_t> annexB = MakeRoomInFront(data, units, sets.size(), copies);
+    if (annexB.empty())
         return kErrOutOfMemory;
-    for (size_t pos = 0; pos < units.size(); pos += kNalLengthSize + LoadBE32(&units[pos]))
-        std::ranges::copy(kAnnexBStartCode, bytes + sets.size() + pos);
-    payload = {bytes, sets.size() + units.size()};
+    WriteStartCodes(annexB.subspan(sets.size()));
+    std::ranges::copy(sets, annexB.begin());
+    payload = annexB;
     return kOk;
+}
+
+ByteSpan AddAdtsHeader(const TagData& data, ByteSpan payload, const AacConfig& config, CBlockList& copies)
+{
+    const std::optional<AdtsHeaderBytes> header = BuildAdtsHeader(config, payload.size());
+    if (!header)
+        return payload;
+    const std::span<uint8_t> frame = MakeRoomInFront(data, payload, kAdtsHeaderSize, copies);
+    if (!frame.empty())
+        std::ranges::copy(*header, frame.begin());
+    return frame;
 }
 
 } // namespace
@@ -98,8 +134,10 @@ void ParseAvcSequenceHeader(ByteSpan record, CodecState& state)
         state.parameterSets = std::make_shared<const std::vector<uint8_t>>(std::move(sets));
 }
 
-int ExtractPayload(uint8_t tagType, ByteSpan data, const CodecState& state, CBlockList& copies, FrameInfo& frame)
+int ExtractPayload(uint8_t tagType, const TagData& tagData, const CodecState& state, CBlockList& copies,
+                   FrameInfo& frame)
 {
+    const ByteSpan data = tagData.bytes;
     const bool avc = tagType == kTagVideo && CodecId(data) == kCodecAvc;
     const bool aac = tagType == kTagAudio && SoundFormat(data) == kSoundFormatAac;
     const size_t headerSize = avc ? kAvcHeaderSize : aac ? kAacHeaderSize : kPlainHeaderSize;
@@ -108,16 +146,21 @@ int ExtractPayload(uint8_t tagType, ByteSpan data, const CodecState& state, CBlo
 
     ByteSpan payload = data.subspan(headerSize);
     if (avc && !state.hasStartCodes) {
-        if (const int result = ConvertAvcNalus(data, state, copies, payload); result != kOk)
+        if (const int result = ConvertAvcNalus(tagData, state, copies, payload); result != kOk)
             return result;
     } else if (aac) {
-        payload = AddAdtsFrame(state.aacConfig, payload, copies);
+        payload = AddAdtsHeader(tagData, payload, state.aacConfig, copies);
         if (payload.empty())
             return kErrOutOfMemory;
     }
     frame.SetData(payload);
     frame.SetBody(payload);
     return kOk;
+}
+
+size_t MaxGrowth(const CodecState& state)
+{
+    return std::max(kAdtsHeaderSize, state.parameterSets ? state.parameterSets->size() : 0);
 }
 
 } // namespace Tovra::Vexil::Flv

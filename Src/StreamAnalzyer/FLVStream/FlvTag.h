@@ -69,9 +69,21 @@ struct CodecState {
 /// Takes the first parameter set of each kind from an AVCDecoderConfigurationRecord, unless it is malformed.
 void ParseAvcSequenceHeader(ByteSpan record, CodecState& state);
 
+/// The data of one tag.
+struct TagData {
+    ByteSpan bytes;
+    /// Where the payload may be made in place: `bytes`, behind any bytes in front of them that are free to overwrite
+    /// too. Empty where the data must stay as it is.
+    std::span<uint8_t> rewritable;
+};
+
 /// Gives `frame` the payload in the data of an audio or video tag: H.264 with start codes and AAC with an ADTS header,
-/// both in `copies`, and any other where it lies. kErrBadParameter for data that holds none.
-[[nodiscard]] int ExtractPayload(uint8_t tagType, ByteSpan data, const CodecState& state, CBlockList& copies,
+/// made in place where the data is rewritable and has the room, else in `copies`, and any other where it lies.
+/// kErrBadParameter for data that holds none.
+[[nodiscard]] int ExtractPayload(uint8_t tagType, const TagData& data, const CodecState& state, CBlockList& copies,
                                  FrameInfo& frame);
+
+/// What ExtractPayload may add in front of a payload.
+size_t MaxGrowth(const CodecState& state);
 
 } // namespace Tovra::Vexil::Flv
