@@ -239,6 +239,36 @@ TEST(Mp4, SamplesThatShareBytesOrCrossBlocksComeOutWhole)
     EXPECT_TRUE(Bodies(OfType(Parse(FileOf({video, Audio(12)})), VX_FRAME_VIDEO)) == video.samples);
 }
 
+TEST(Mp4, PrefixesLeaveTheSamplesInFrontOfThemWhole)
+{
+    // In the file: key frame, picture, two AAC frames, key frame. The first AAC frame comes out before the picture in
+    // front of it, the second after the key frame behind it.
+    const Bytes first = Unit({0x65, 1, 2, 3});
+    const Bytes picture = Unit({0x41, 4, 5, 6});
+    const Bytes last = Unit(Concat({{0x65}, RandomBytes(20000)}));
+    const std::vector<Bytes> sounds{RandomBytes(300, 1), RandomBytes(300, 2)};
+    const uint32_t soundsAt = kData + first.size() + picture.size();
+    Mp4Track video = H264Track({first, picture, Concat(sounds), last});
+    video.boxes = {
+        {"stsz", Mp4Words("stsz", {0, 3, uint32_t(first.size()), uint32_t(picture.size()), uint32_t(last.size())})},
+        {"stsc", Mp4Words("stsc", {1, 1, 1, 1})},
+        {"stco", Mp4Words("stco", {3, kData, kData + uint32_t(first.size()), soundsAt + 600})},
+        {"stts", Mp4Words("stts", {1, 3, 20})},
+        {"stss", Mp4Words("stss", {2, 1, 3})}};
+    const Mp4Track audio{
+        "soun", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10})), sounds, {{"stco", Mp4Words("stco", {1, soundsAt})}}};
+
+    const Frames frames = Parse(FileOf({video, audio}));
+    ASSERT_EQ(Field(frames, &Frame::frametype), (Ints{1, 2, 1, 1, 2}));
+    const Bytes config = Concat({kStartCode, {0x67, 1}, kStartCode, {0x68, 2}});
+    EXPECT_EQ(frames[0].body, Concat({config, kStartCode, Slice(first, 4)}));
+    EXPECT_EQ(frames[2].body, Concat({kStartCode, Slice(picture, 4)}));
+    EXPECT_TRUE(frames[3].body == Concat({config, kStartCode, Slice(last, 4)}));
+    const Bytes adtsHeader = Slice(frames[1].body, 0, 7);
+    EXPECT_TRUE(frames[1].body == Concat({adtsHeader, sounds[0]}));
+    EXPECT_TRUE(frames[4].body == Concat({adtsHeader, sounds[1]}));
+}
+
 TEST(Mp4, MarksSamplesThatItCannotGive)
 {
     const Frames outside = Parse(FileOf({Video(3, {{"stsc", Mp4Words("stsc", {1, 1, 2, 1})}})}));

@@ -222,27 +222,26 @@ int CMP4File::MeasureFrame(FrameInfo& frame, const Sample& sample)
     return kOk;
 }
 
-/// ReadFrame for the parse: a sample that needs no prefix is delivered from where it lies in the block.
+/// ReadFrame for the parse, from the block where it can: in place when the block has room in front of the sample for
+/// its prefix.
 int CMP4File::ReadFrameAhead(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead)
 {
-    std::span<uint8_t> bytes;
-    if (frame.valid == kStatusOk) {
-        // The block follows the video, which has most of the bytes; the audio may lie far away.
-        const bool video = frame.frametype == kFrameVideo;
-        if (video || !m_moov.HasVideoLeft())
-            readAhead.Advance(sample.offset, sample.size);
-        bytes = video ? readAhead.Take(sample.offset, sample.size) : readAhead.Find(sample.offset, sample.size);
-    }
-    if (bytes.empty())
+    if (frame.valid != kStatusOk)
         return ReadFrame(frame, sample, m_parseCopies);
-
-    uint8_t* block = bytes.data();
-    if (sample.prefixRoom != 0) {
-        block = m_parseCopies.Add(sample.prefixRoom + sample.size);
-        if (!block)
-            return kErrOutOfMemory;
-        std::ranges::copy(bytes, block + sample.prefixRoom);
+    // The block follows the video, which has most of the bytes; the audio may lie far away.
+    if (frame.frametype == kFrameVideo || !m_moov.HasVideoLeft())
+        readAhead.Advance(sample.offset, sample.size);
+    if (const std::span<uint8_t> bytes = readAhead.Take(sample.offset, sample.size, sample.prefixRoom);
+        !bytes.empty()) {
+        AssembleFrame(frame, sample, bytes.data());
+        return kOk;
     }
+
+    uint8_t* block = m_parseCopies.Add(sample.prefixRoom + sample.size);
+    if (!block)
+        return kErrOutOfMemory;
+    if (const int result = readAhead.Read(sample.offset, {block + sample.prefixRoom, sample.size}); result != kOk)
+        return result;
     AssembleFrame(frame, sample, block);
     return kOk;
 }

@@ -7,8 +7,16 @@
 namespace Tovra::Vexil {
 namespace {
 
-/// The part of a sample that the last block held is read again, so a larger one is cheaper on its own.
+/// A larger sample is read on its own, so that no block has to move much of it to its start.
 constexpr size_t kLargestSample = kFileBlockSize / 4;
+
+/// Bytes in front of the sample that moves the block on, kept as room for its prefix: the codec configuration of a
+/// key frame, an ADTS header.
+constexpr int64_t kFrontRoom = 256;
+
+/// From this size a sample may take room in front of it that it finds untaken. What lay there, most likely a small
+/// sample of another track, is then read on its own, which costs less than a copy of this one.
+constexpr size_t kDisplacingSize = 16 * 1024;
 
 } // namespace
 
@@ -16,32 +24,69 @@ void CReadAhead::Advance(int64_t offset, size_t size)
 {
     if (size > kLargestSample || offset + static_cast<int64_t>(size) <= m_blockEnd)
         return;
-    m_blockOffset = offset;
-    m_blockEnd = offset + kFileBlockSize;
-    m_taken.clear();
-    const bool ready = m_block.Resize(kFileBlockSize) == kOk && m_file.Seek(offset, kSeekSet);
-    m_block.Truncate(ready ? std::max<int64_t>(m_file.Read(m_block.GetData(), kFileBlockSize), 0) : 0);
+    const int64_t start = std::max<int64_t>(offset - kFrontRoom, 0);
+    const bool keep = start >= m_blockOffset && start < HeldEnd() && IsUntaken(offset, HeldEnd());
+    const size_t kept = keep ? HeldEnd() - start : 0;
+    m_block.DropFront(keep ? start - m_blockOffset : m_block.GetLength());
+    m_blockOffset = start;
+    m_blockEnd = start + kFileBlockSize;
+    // The bytes in front are only room: a sample there is read on its own.
+    m_taken.assign(1, {start, offset});
+
+    const bool ready = m_block.Resize(kFileBlockSize) == kOk && m_file.Seek(start + kept, kSeekSet);
+    const int64_t count = ready ? m_file.Read(m_block.GetData() + kept, kFileBlockSize - kept) : 0;
+    m_block.Truncate(ready ? kept + std::max<int64_t>(count, 0) : 0);
 }
 
-std::span<uint8_t> CReadAhead::Find(int64_t offset, size_t size)
+std::span<uint8_t> CReadAhead::Take(int64_t offset, size_t size, size_t front)
 {
+    const int64_t start = offset - static_cast<int64_t>(front);
     const int64_t end = offset + static_cast<int64_t>(size);
-    if (offset < m_blockOffset || end > m_blockOffset + m_block.GetLength())
+    if (start < m_blockOffset || end > HeldEnd() || !IsUntaken(offset, end))
         return {};
-    const auto next = std::ranges::upper_bound(m_taken, offset, {}, &Range::end);
-    if (next != m_taken.end() && next->start < end)
+    if (size < kDisplacingSize && !IsTaken(start, offset))
         return {};
-    return m_block.WritableBytes().subspan(offset - m_blockOffset, size);
+    MarkTaken(start, end);
+    return m_block.WritableBytes().subspan(start - m_blockOffset, front + size);
 }
 
-std::span<uint8_t> CReadAhead::Take(int64_t offset, size_t size)
+int CReadAhead::Read(int64_t offset, std::span<uint8_t> bytes)
 {
-    if (!m_taken.empty() && offset < m_taken.back().end)
-        return {};
-    const std::span<uint8_t> bytes = Find(offset, size);
-    if (!bytes.empty())
-        m_taken.push_back({offset, offset + std::ssize(bytes)});
-    return bytes;
+    size_t held = 0;
+    if (offset >= m_blockOffset && offset < HeldEnd()) {
+        held = std::min<size_t>(bytes.size(), HeldEnd() - offset);
+        held = IsUntaken(offset, offset + static_cast<int64_t>(held)) ? held : 0;
+        std::copy_n(m_block.GetData() + (offset - m_blockOffset), held, bytes.data());
+        if (held != 0)
+            MarkTaken(offset, offset + static_cast<int64_t>(held));
+    }
+    const std::span<uint8_t> rest = bytes.subspan(held);
+    const bool complete = rest.empty() || (m_file.Seek(offset + static_cast<int64_t>(held), kSeekSet) &&
+                                           m_file.Read(rest.data(), rest.size()) == std::ssize(rest));
+    return complete ? kOk : kErrFileRead;
+}
+
+bool CReadAhead::IsUntaken(int64_t start, int64_t end) const
+{
+    const auto next = std::ranges::upper_bound(m_taken, start, {}, &Range::end);
+    return next == m_taken.end() || next->start >= end;
+}
+
+bool CReadAhead::IsTaken(int64_t start, int64_t end) const
+{
+    const auto next = std::ranges::lower_bound(m_taken, end, {}, &Range::end);
+    return start == end || (next != m_taken.end() && next->start <= start);
+}
+
+void CReadAhead::MarkTaken(int64_t start, int64_t end)
+{
+    auto first = std::ranges::lower_bound(m_taken, start, {}, &Range::end);
+    auto last = first;
+    for (; last != m_taken.end() && last->start <= end; ++last) {
+        start = std::min(start, last->start);
+        end = std::max(end, last->end);
+    }
+    m_taken.insert(m_taken.erase(first, last), {start, end});
 }
 
 } // namespace Tovra::Vexil
