@@ -225,7 +225,7 @@ int CFlvStream::ParseAvcTag(const TagData& tagData, FrameInfo& frame)
     frame.encodetype = kEncodeH264;
     frame.frameseq = NextVideoFrameSeq();
     // Before the lengths may become start codes.
-    const size_t unread = m_codecState.hasStartCodes || !IsInterFrame(data) ? 0 : TrailingSliceData(units);
+    const size_t unread = m_codecState.hasStartCodes ? 0 : TrailingSliceData(units);
     if (const int result = ExtractPayload(kTagVideo, tagData, m_codecState, m_frameCopies, frame); result != kOk)
         return result;
     Parser(kEncodeH264).Parse(frame.Body().first(frame.framebodylen - unread), frame);
