@@ -66,20 +66,34 @@ int CReadAhead::Read(int64_t offset, std::span<uint8_t> bytes)
     return complete ? kOk : kErrFileRead;
 }
 
+// Samples are mostly taken in file order, so the last range answers most questions.
+
 bool CReadAhead::IsUntaken(int64_t start, int64_t end) const
 {
+    if (m_taken.empty() || m_taken.back().end <= start)
+        return true;
     const auto next = std::ranges::upper_bound(m_taken, start, {}, &Range::end);
     return next == m_taken.end() || next->start >= end;
 }
 
 bool CReadAhead::IsTaken(int64_t start, int64_t end) const
 {
+    if (start == end)
+        return true;
     const auto next = std::ranges::lower_bound(m_taken, end, {}, &Range::end);
-    return start == end || (next != m_taken.end() && next->start <= start);
+    return next != m_taken.end() && next->start <= start;
 }
 
 void CReadAhead::MarkTaken(int64_t start, int64_t end)
 {
+    if (m_taken.empty() || m_taken.back().end < start) {
+        m_taken.push_back({start, end});
+        return;
+    }
+    if (m_taken.back().start <= start) {
+        m_taken.back().end = std::max(m_taken.back().end, end);
+        return;
+    }
     auto first = std::ranges::lower_bound(m_taken, start, {}, &Range::end);
     auto last = first;
     for (; last != m_taken.end() && last->start <= end; ++last) {
