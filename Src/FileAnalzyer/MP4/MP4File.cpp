@@ -141,6 +141,8 @@ int CMP4File::ParseMoov(int64_t offset, IIndexCallBack& sink)
     // The frames can be given without their table; only reads by index need it.
     if (!NoteResult(m_moov.AllocateFrameTable()))
         VX_LOG(kLogError, "No memory for the table of %u frames: they cannot be read by index\n", info.framecount);
+    if (info.audiocount != 0)
+        m_aacConfig = ReadAacConfig(m_moov.GetCodecInfo(kFrameAudio));
     info.filelength = static_cast<uint32_t>(m_fileSize);
     m_frameCount = info.framecount;
     sink.OnFileInfo(info);
@@ -298,7 +300,7 @@ void CMP4File::AssembleFrame(FrameInfo& frame, const Sample& sample, uint8_t* bl
         if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeH265)
             AvccToAnnexB(bytes);
     } else {
-        adtsHeader = BuildAdtsHeader(m_moov.GetCodecInfo(kFrameAudio), sample.size);
+        adtsHeader = m_aacConfig ? BuildAdtsHeader(*m_aacConfig, sample.size) : std::nullopt;
         if (adtsHeader)
             prefix = *adtsHeader;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AVTool/Adts.h"
 #include "ESParse/ESParser.h"
 #include "FileAnalzyer/MP4/MoovBox.h"
 #include "FileAnalzyer/MP4/ReadAhead.h"
@@ -49,6 +50,8 @@ private:
 
     int64_t m_fileSize = 0;
     CMoovBox m_moov;
+    /// Of the audio track, for the ADTS headers; set before any frame is delivered.
+    std::optional<AacConfig> m_aacConfig;
     std::atomic<uint32_t> m_frameCount{0};
 
     bool m_deliverData = true; ///< Until the sink answers a negative value.

@@ -112,7 +112,12 @@ std::optional<FileIndexInfo> CMoovBox::GetNextFrame()
     const bool videoFirst = !hasAudio || (hasVideo && m_videoTrack->GetCurTimeMs() <= m_audioTrack->GetCurTimeMs());
     FileIndexInfo entry = (videoFirst ? m_videoTrack : m_audioTrack)->GetCurFrame();
     entry.index.fileindex = GetDeliveredCount();
-    entry.frame.SetDate(m_mvhd.DateAt(entry.frame.timestamp));
+    const uint32_t second = entry.frame.timestamp / kMsPerSecond;
+    if (second != m_dateSecond) {
+        m_date = m_mvhd.DateAt(entry.frame.timestamp);
+        m_dateSecond = second;
+    }
+    entry.frame.SetDate(m_date);
     return entry;
 }
 

@@ -60,6 +60,9 @@ private:
     std::optional<CTrackBox> m_audioTrack;
     std::unique_ptr<mp4index[]> m_frameTable;
     std::atomic<uint32_t> m_deliveredCount{0};
+    /// The date of the second of the last frame, which the frames around it share.
+    uint32_t m_dateSecond = UINT32_MAX;
+    TimeInfo m_date{};
 };
 
 } // namespace Tovra::Vexil
