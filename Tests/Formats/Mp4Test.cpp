@@ -241,11 +241,11 @@ TEST(Mp4, SamplesThatShareBytesOrCrossBlocksComeOutWhole)
 
 TEST(Mp4, PrefixesLeaveTheSamplesInFrontOfThemWhole)
 {
-    // In the file: key frame, picture, two AAC frames, key frame. The first AAC frame comes out before the picture in
-    // front of it, the second after the key frame behind it.
+    // In the file: key frame, picture, two AAC frames, a key frame larger than a block. The first AAC frame comes out
+    // before the picture in front of it, the second after the key frame behind it.
     const Bytes first = Unit({0x65, 1, 2, 3});
     const Bytes picture = Unit({0x41, 4, 5, 6});
-    const Bytes last = Unit(Concat({{0x65}, RandomBytes(20000)}));
+    const Bytes last = Unit(Concat({{0x65}, RandomBytes(300000)}));
     const std::vector<Bytes> sounds{RandomBytes(300, 1), RandomBytes(300, 2)};
     const uint32_t soundsAt = kData + first.size() + picture.size();
     Mp4Track video = H264Track({first, picture, Concat(sounds), last});

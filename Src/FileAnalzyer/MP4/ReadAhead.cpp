@@ -7,7 +7,8 @@
 namespace Tovra::Vexil {
 namespace {
 
-/// A larger sample is read on its own, so that no block has to move much of it to its start.
+/// A larger sample is read behind the block that holds its start, and on its own where none does: so that no block
+/// moves much of a sample to its start.
 constexpr size_t kLargestSample = kFileBlockSize / 4;
 
 /// Bytes in front of the sample that moves the block on, kept as room for its prefix: the codec configuration of a
@@ -22,8 +23,17 @@ constexpr size_t kDisplacingSize = 16 * 1024;
 
 void CReadAhead::Advance(int64_t offset, size_t size)
 {
-    if (size > kLargestSample || offset + static_cast<int64_t>(size) <= m_blockEnd)
+    const int64_t end = offset + static_cast<int64_t>(size);
+    if (end <= m_blockEnd)
         return;
+    if (size <= kLargestSample)
+        MoveOn(offset);
+    else if (offset >= m_blockOffset && offset < HeldEnd() && HeldEnd() == m_blockEnd && IsUntaken(offset, HeldEnd()))
+        Extend(end);
+}
+
+void CReadAhead::MoveOn(int64_t offset)
+{
     const int64_t start = std::max<int64_t>(offset - kFrontRoom, 0);
     const bool keep = start >= m_blockOffset && start < HeldEnd() && IsUntaken(offset, HeldEnd());
     const size_t kept = keep ? HeldEnd() - start : 0;
@@ -36,6 +46,18 @@ void CReadAhead::Advance(int64_t offset, size_t size)
     const bool ready = m_block.Resize(kFileBlockSize) == kOk && m_file.Seek(start + kept, kSeekSet);
     const int64_t count = ready ? m_file.Read(m_block.GetData() + kept, kFileBlockSize - kept) : 0;
     m_block.Truncate(ready ? kept + std::max<int64_t>(count, 0) : 0);
+}
+
+void CReadAhead::Extend(int64_t end)
+{
+    const auto held = static_cast<size_t>(HeldEnd() - m_blockOffset);
+    if (!m_file.Seek(HeldEnd(), kSeekSet) || m_block.Resize(end - m_blockOffset) != kOk) {
+        m_block.Truncate(held);
+        return;
+    }
+    const int64_t count = m_file.Read(m_block.GetData() + held, m_block.GetLength() - held);
+    m_block.Truncate(held + std::max<int64_t>(count, 0));
+    m_blockEnd = end;
 }
 
 std::span<uint8_t> CReadAhead::Take(int64_t offset, size_t size, size_t front)

@@ -14,9 +14,9 @@ class CReadAhead {
 public:
     explicit CReadAhead(IFileManipulate& file) : m_file(file) {}
 
-    /// Moves the block on to a sample that passes its end. What the block holds of that sample, and of the bytes just
-    /// in front of it, moves to the start instead of being read again. It never moves back, so the cost is linear in
-    /// the file.
+    /// Makes the block hold a sample that passes its end: moves it on to a small one, keeping what it holds of that
+    /// sample and of the bytes just in front of it instead of reading them again, and reads the rest of a large one
+    /// behind it. It never moves back, so the cost is linear in the file.
     void Advance(int64_t offset, size_t size);
     /// The bytes of a sample, behind `front` bytes in front of it, for the caller to change; none unless the block
     /// holds them all, the sample's own are not taken, and those in front are, or the sample is large. They live until
@@ -33,6 +33,8 @@ private:
     };
 
     int64_t HeldEnd() const { return m_blockOffset + m_block.GetLength(); }
+    void MoveOn(int64_t offset);
+    void Extend(int64_t end);
     bool IsUntaken(int64_t start, int64_t end) const;
     bool IsTaken(int64_t start, int64_t end) const;
     void MarkTaken(int64_t start, int64_t end);
