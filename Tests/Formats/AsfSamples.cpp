@@ -149,6 +149,9 @@ Content CompressedG711()
         }
     }
     content.bytes = File({VideoStream("H264"), AudioStream(WaveFormatBytes(6, 1, 8000, 8))}, packets);
+    // The second half of each payload comes one time step after the first.
+    content.video.Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate);
+    content.audio.Timed(0, kClipFrameMs / 2).Numbered(1).Sound().Sampled(8000, 1);
     return content;
 }
 
