@@ -42,20 +42,27 @@ std::string FfmpegAsf(const std::string& codecs)
     return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 " + codecs, "asf");
 }
 
+/// Frames carry the presentation times of the payloads, which count the preroll that ffmpeg writes and ffprobe takes
+/// off, and a count of their kind.
 Content FromFfmpeg(const std::string& codecs, int videoType, int audioType)
 {
+    constexpr int kPreroll = 3100;
     const std::string path = FfmpegAsf(codecs);
-    Content content{ReadFile(path), ClipTrack(VideoPackets(path), videoType), {AudioPackets(path), audioType}};
+    Content content{ReadFile(path),
+                    ClipTrack(VideoPackets(path, Clock::kDecoding), videoType),
+                    {AudioPackets(path, Clock::kDecoding), audioType}};
     // ffprobe cannot tell apart the pictures that begin in one packet.
     for (int i = 0; i < kClipFrames; ++i)
         content.video.packets.at(i).subtype = i % 10 == 0 || videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_I : VX_SUBTYPE_P;
+    content.video.Shifted(kPreroll).Numbered(1).Sound().Rated(kClipRate);
+    content.audio.Shifted(kPreroll).Numbered(1).Sound().Sampled(8000, 1);
     return content;
 }
 
 Content H264WithAac()
 {
     Content content = FromFfmpeg("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264, VX_ENCODE_AAC);
-    content.audio.packets = AacClip();
+    content.audio.packets = WithBodies(content.audio.packets, AacClip());
     return content;
 }
 
@@ -63,14 +70,15 @@ Content H264WithAac()
 Content Mpeg4WithMp3()
 {
     Content content = FromFfmpeg("-c:v mpeg4 -q:v 12 -c:a libmp3lame", VX_ENCODE_MPEG4, VX_ENCODE_MP3);
-    content.video.packets = Mpeg4Clip();
+    content.video.packets = WithBodies(content.video.packets, Mpeg4Clip());
     return content;
 }
 
 /// `pack` gives the media object of a picture, and changes the picture into what has to come out.
 Content Wrapped(std::string_view compression, int encodeType, const std::function<Bytes(int, Packet&)>& pack)
 {
-    Content content{{}, ClipTrack(H264Clip(), encodeType), {}};
+    Content content{
+        {}, ClipTrack(H264Clip(), encodeType).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate), {}};
     std::vector<Packet> objects;
     for (Packet& picture : content.video.packets)
         objects.push_back({pack(static_cast<int>(objects.size()), picture), picture.subtype});
@@ -78,11 +86,14 @@ Content Wrapped(std::string_view compression, int encodeType, const std::functio
     return content;
 }
 
+/// The frames are those of the program stream inside, with its times and dates.
 Content HikPs()
 {
-    return Wrapped("HKH4", VX_ENCODE_H264, [](int i, Packet& picture) {
+    Content content = Wrapped("HKH4", VX_ENCODE_H264, [](int i, Packet& picture) {
         return Ps::HikVideoPack(picture, Ps::kFirstPts + i * Ps::kFrameTicks);
     });
+    Ps::DateLikeHik(content.video.Timed(Ps::kFirstMs, Ps::kFrameMs));
+    return content;
 }
 
 Content HikPrivate()
@@ -138,6 +149,9 @@ Content CompressedG711()
         }
     }
     content.bytes = File({VideoStream("H264"), AudioStream(WaveFormatBytes(6, 1, 8000, 8))}, packets);
+    // The second half of each payload comes one time step after the first.
+    content.video.Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate);
+    content.audio.Timed(0, kClipFrameMs / 2).Numbered(1).Sound().Sampled(8000, 1);
     return content;
 }
 
@@ -154,11 +168,17 @@ const SampleRows kRows{
     {"AsfN264", VX_STREAM_ASF, kFileRoad, N264},
     {"IfvFileH264", VX_STREAM_IFV, kFileRoad,
      [] {
-         return Content{IfvFile("H264", H264Clip()), ClipTrack(H264Clip(), VX_ENCODE_H264), {}};
+         return Content{
+             IfvFile("H264", H264Clip()),
+             ClipTrack(H264Clip(), VX_ENCODE_H264).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+             {}};
      }},
+    // Only the headers of the key frames give a rate.
     {"IfvFileMpeg4", VX_STREAM_IFV, kFileRoad,
      [] {
-         return Content{IfvFile("m4s2", Mpeg4Clip()), {Mpeg4Clip(), VX_ENCODE_MPEG4}, {}};
+         return Content{IfvFile("m4s2", Mpeg4Clip()),
+                        Track{Mpeg4Clip(), VX_ENCODE_MPEG4}.Timed(0, kClipFrameMs).Numbered(1).Sound(),
+                        {}};
      }},
 };
 
@@ -211,7 +231,7 @@ Bytes VideoObjects(const std::vector<Packet>& pictures)
         const Bytes& bytes = pictures[i].bytes;
         for (uint32_t pos = 0; pos < bytes.size(); pos += kPieceSize)
             packets.Append(
-                SinglePacket({kVideoStream, i, Slice(bytes, pos, kPieceSize), 40 * i,
+                SinglePacket({kVideoStream, i, Slice(bytes, pos, kPieceSize), kClipFrameMs * i,
                               pictures[i].subtype == VX_SUBTYPE_I, pos, static_cast<uint32_t>(bytes.size())}));
     }
     return packets;
@@ -236,7 +256,7 @@ Bytes IfvFile(std::string_view codec, const std::vector<Packet>& pictures)
         ByteWriter data;
         for (size_t i = first; i < first + count; ++i) {
             entries.LE32(kIfvHeaderSize + objects.Size() + indexSize + data.Size()).LE32(pictures[i].bytes.size());
-            entries.LE32(3600 * i).Fill(8).LE32(pictures[i].subtype == VX_SUBTYPE_I ? 3 : 1).Fill(4);
+            entries.LE32(90 * kClipFrameMs * i).Fill(8).LE32(pictures[i].subtype == VX_SUBTYPE_I ? 3 : 1).Fill(4);
             data.Append(pictures[i].bytes);
         }
         ByteWriter head = Guid(0x74D40618DFCA0945, 0xA4BA9AABCB96AAE8);

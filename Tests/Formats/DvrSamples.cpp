@@ -3,6 +3,8 @@
 #include "ESParse/StartCode.h"
 #include "Support/Samples.h"
 
+#include <ctime>
+
 namespace Tovra::Vexil::Testing::Dvr {
 
 Bytes DvrPacket(const Bytes& body, uint32_t word)
@@ -153,19 +155,28 @@ Bytes XgztPacket(const Bytes& body, uint32_t kind, uint32_t trailer)
 
 namespace {
 
+// Unless its head says otherwise, a frame has no time, and a number of its kind.
+
 Track H264(int encodeType = VX_ENCODE_H264_DVR)
 {
-    return ClipTrack(H264Clip(), encodeType);
+    return Untimed(ClipTrack(H264Clip(), encodeType)).Rated(kClipRate);
 }
 
 Track H264OfHeadSize()
 {
-    return {H264Clip(), VX_ENCODE_H264_DVR, kHeadWidth, kHeadHeight};
+    return Untimed({H264Clip(), VX_ENCODE_H264_DVR, kHeadWidth, kHeadHeight}).Rated(kClipRate);
 }
 
 Track Mpeg4()
 {
-    return ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4);
+    return Untimed(ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4)).Rated(kClipRate);
+}
+
+TimeInfo LocalDate(time_t clock)
+{
+    std::tm parts{};
+    localtime_r(&clock, &parts);
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, 0};
 }
 
 /// `header`, then what `wrap` makes of each picture.
@@ -182,7 +193,7 @@ Content Video(Bytes header, Track video, Bytes (*wrap)(const Packet& picture))
 Content VideoAndAudio(Bytes header, Track video, int audioType,
                       Bytes (*wrap)(const Packet& picture, const Bytes& sound))
 {
-    const Track audio{G711Clip(), audioType};
+    const Track audio = Untimed({G711Clip(), audioType});
     ByteWriter out;
     out.Append(header);
     for (size_t i = 0; i < video.packets.size(); ++i)
@@ -201,12 +212,14 @@ Content DvrSample()
 
 Content HuangHeSample()
 {
-    return Video({}, H264OfHeadSize(), [](const Packet& picture) { return HuangHePacket(picture.bytes); });
+    return Video({}, H264OfHeadSize().Timed(kHeadTimestamp, 0).Rated(kHeadRate),
+                 [](const Packet& picture) { return HuangHePacket(picture.bytes); });
 }
 
 Content LvffSample()
 {
-    return Video(Text("LVFF....lvf "), Mpeg4(), [](const Packet& picture) { return LvffPacket(picture.bytes); });
+    return Video(Text("LVFF....lvf "), Mpeg4().Timed(kHeadTimestamp, 0).Rated(kHeadRate),
+                 [](const Packet& picture) { return LvffPacket(picture.bytes); });
 }
 
 Content SanliSample()
@@ -216,48 +229,67 @@ Content SanliSample()
     });
 }
 
+/// A piece of sound is only of its kind.
 Content Pu8000Sample()
 {
-    return VideoAndAudio({}, H264(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
+    Content content = VideoAndAudio({}, H264(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
         const int kind = picture.subtype == VX_SUBTYPE_I ? 5 : picture.bytes.size() % 2 ? 8 : 23;
         return Concat({Pu8000Packet(sound, 0), Pu8000Packet(picture.bytes, kind), ByteWriter().LE32(1).LE32(7)});
     });
+    content.audio.Numbered(0, 0);
+    return content;
 }
 
 Content HengYiSample()
 {
-    return VideoAndAudio(HengYiFileHeader(), H264(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
-        return Concat({HengYiPacket(picture.bytes, picture.subtype == VX_SUBTYPE_I ? 1 : 2),
-                       HengYiPacket(Text("other"), 3), HengYiPacket(sound, 8)});
-    });
+    Content content = VideoAndAudio(
+        HengYiFileHeader(), H264().Rated(kHeadRate), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
+            return Concat({HengYiPacket(picture.bytes, picture.subtype == VX_SUBTYPE_I ? 1 : 2),
+                           HengYiPacket(Text("other"), 3), HengYiPacket(sound, 8)});
+        });
+    content.audio.Sampled(kHeadSampleRate, 1);
+    return content;
 }
 
+/// The sound has a time and a number, and no parameters.
 Content LangChiSample()
 {
-    return VideoAndAudio({}, H264OfHeadSize(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
-        return Concat({LangChiVideo(picture.bytes, picture.subtype == VX_SUBTYPE_I), LangChiAudio(sound)});
-    });
+    Content content = VideoAndAudio(
+        {}, H264OfHeadSize().Timed(kHeadTimestamp, 0), VX_ENCODE_UNKNOWN,
+        [](const Packet& picture, const Bytes& sound) {
+            return Concat({LangChiVideo(picture.bytes, picture.subtype == VX_SUBTYPE_I), LangChiAudio(sound)});
+        });
+    content.audio.Timed(kHeadTimestamp, 0);
+    return content;
 }
 
+/// Every head has the same number; the sound has none.
 Content TdwySample(Track video)
 {
-    return VideoAndAudio({}, video, VX_ENCODE_G711A, [](const Packet& picture, const Bytes& sound) {
-        return Concat({TdwyVideo(picture.bytes), TdwyOther(), TdwyAudio(sound)});
-    });
+    Content content =
+        VideoAndAudio({}, Untimed(video).Timed(kHeadTimestamp, 0).Numbered(kHeadNumber, 0).Rated(kClipRate),
+                      VX_ENCODE_G711A, [](const Packet& picture, const Bytes& sound) {
+                          return Concat({TdwyVideo(picture.bytes), TdwyOther(), TdwyAudio(sound)});
+                      });
+    content.audio.Numbered(0, 0).Sampled(8000, 1);
+    return content;
 }
 
 Content H3cSample()
 {
-    return VideoAndAudio({}, H264(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
+    Content content = VideoAndAudio({}, H264(), VX_ENCODE_UNKNOWN, [](const Packet& picture, const Bytes& sound) {
         return Concat({H3cPacket(Slice(picture.bytes, 0, 2), 6), H3cPacket(sound, 0, true),
                        H3cPacket(Slice(picture.bytes, 2, 9), 6), H3cPacket(Text("other"), 3, true),
                        H3cPacket(Slice(picture.bytes, 11), 6, true)});
     });
+    content.audio.Sampled(8000, 1);
+    return content;
 }
 
+/// Ticks of 10 ms, and the clock in local time.
 Content DaliH264Sample()
 {
-    return Video({}, H264(), [](const Packet& picture) {
+    return Video({}, H264().Timed(kDaliTicks * 10, 0).Dated(LocalDate(kDaliClock)), [](const Packet& picture) {
         return Concat({Text(picture.subtype == VX_SUBTYPE_I ? "DALI264" : ""), DaliH264Packet(picture.bytes)});
     });
 }

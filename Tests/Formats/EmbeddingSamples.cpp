@@ -30,21 +30,24 @@ Bytes RaraFrame(int flag, const Bytes& payload)
 namespace {
 
 /// H264Clip and G711Clip, four pictures to a block. `embed(i, picture)` gives the frame of an entry, and changes the
-/// picture into the body that is expected of it.
+/// picture into the body that is expected of it. A picture takes the time of its entry; a piece of sound carries
+/// nothing but its kind.
 template <class Embed>
 Content RuvuClip(const char* fourCC, int encodeType, Embed embed)
 {
-    Content content{{}, ClipTrack(H264Clip(), encodeType), {G711Clip()}};
+    Content content{{},
+                    ClipTrack(H264Clip(), encodeType).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+                    Track{G711Clip()}.Timed(0, 0).Numbered(0, 0).Sound()};
     ByteWriter out;
     out.Text("STAR").PadTo(16, 0xEE);
     std::vector<RuvuEntry> entries;
     for (int i = 0; i < kClipFrames; ++i) {
         Packet& picture = content.video.packets[i];
         const int kind = picture.subtype == VX_SUBTYPE_I ? kRuvuKeyFrame : kRuvuVideo;
-        entries.push_back({embed(i, picture), fourCC, kind, i % 4 * 40U});
+        entries.push_back({embed(i, picture), fourCC, kind, i % 4 * uint32_t{kClipFrameMs}});
         entries.push_back({content.audio.packets[i].bytes, "G711", kRuvuAudio});
         if (i % 4 == 3)
-            out.Append(RuvuBlock(std::exchange(entries, {}), i / 4 * 160));
+            out.Append(RuvuBlock(std::exchange(entries, {}), i / 4 * 4 * kClipFrameMs));
     }
     content.bytes = out;
     return content;
@@ -62,12 +65,14 @@ Content RuvuN264()
     });
 }
 
+/// The date of the frames inside does not come out.
 Content RuvuKxav()
 {
     const std::vector<KxavFrame> frames = KxavClip(H264Clip(), kKxavCodecH264, false);
     return RuvuClip("KXH4", -1, [&](int i, Packet&) { return frames[i].Build(); });
 }
 
+/// Nor does that of the groups, which is none here.
 Content RuvuHikPrivate()
 {
     return RuvuClip("HKH4", VX_ENCODE_HIK_PRIVATE, [](int, Packet& picture) {
@@ -76,11 +81,14 @@ Content RuvuHikPrivate()
     });
 }
 
+/// The pictures come out of the program stream inside, with its times and dates.
 Content RuvuHikPs()
 {
-    return RuvuClip("HKH4", VX_ENCODE_H264, [](int i, Packet& picture) {
+    Content content = RuvuClip("HKH4", VX_ENCODE_H264, [](int i, Packet& picture) {
         return Ps::HikVideoPack(picture, Ps::kFirstPts + i * Ps::kFrameTicks);
     });
+    Ps::DateLikeHik(content.video.Timed(Ps::kFirstMs, Ps::kFrameMs));
+    return content;
 }
 
 /// The 40-byte media header in a frame of its own, then the stream in pieces that ignore its frames.
@@ -108,7 +116,12 @@ Content RaraHikPrivate()
 
 Content RaraHikPs()
 {
-    Content content{{}, ClipTrack(H264Clip(), VX_ENCODE_H264), {G711Clip(), VX_ENCODE_G711A}};
+    Content content{
+        {},
+        ClipTrack(H264Clip(), VX_ENCODE_H264).Timed(Ps::kFirstMs, Ps::kFrameMs).Numbered(1).Sound().Rated(kClipRate),
+        Track{G711Clip(), VX_ENCODE_G711A}.Timed(Ps::kFirstMs, Ps::kFrameMs).Numbered(1).Sound().Sampled(8000, 1)};
+    Ps::DateLikeHik(content.video);
+    Ps::DateLikeHik(content.audio, content.video);
     ByteWriter out;
     out.Append(HikMediaInfoEx(2, 0x100));
     for (int i = 0; i < kClipFrames; ++i) {

@@ -10,19 +10,33 @@ std::string H264File()
     return Ffmpeg(kVideoInput + kAudioInput + "-c:v libx264 -g 10 -bf 2 -c:a aac -b:a 16k", "flv");
 }
 
+// Frames carry the tag's time, with the composition offset of an H.264 picture added, and a count of their kind.
+
+/// The pictures come out in the byte stream format, which ExpectH264Pictures decodes.
 Content H264()
 {
-    return {ReadFile(H264File()), ClipTrack({}, VX_ENCODE_H264), {AacClip(), VX_ENCODE_AAC}};
+    const std::string path = H264File();
+    return {ReadFile(path),
+            ClipTrack(Unseen(VideoPackets(path, Clock::kPresentation)), VX_ENCODE_H264)
+                .Numbered(1)
+                .Sound()
+                .Rated(kClipRate),
+            Track{WithBodies(AudioPackets(path, Clock::kPresentation), AacClip()), VX_ENCODE_AAC}
+                .Numbered(1)
+                .Sound()
+                .Sampled(8000, 1)};
 }
 
 /// ffmpeg cannot read back the MPEG-4 that it writes into FLV, so these tags are built here.
 Content Mpeg4()
 {
-    Content content{{}, ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4), {G711Clip(), VX_ENCODE_G711A}};
+    Content content{{},
+                    ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+                    Track{G711Clip(), VX_ENCODE_G711A}.Timed(0, kClipFrameMs).Numbered(1).Sound().Sampled(8000, 1)};
     std::vector<Bytes> tags;
     for (int i = 0; i < kClipFrames; ++i) {
-        tags.push_back(FlvTag(kFlvVideo, Concat({{0x29}, content.video.packets[i].bytes}), 40 * i));
-        tags.push_back(FlvTag(kFlvAudio, Concat({{0x72}, content.audio.packets[i].bytes}), 40 * i));
+        tags.push_back(FlvTag(kFlvVideo, Concat({{0x29}, content.video.packets[i].bytes}), kClipFrameMs * i));
+        tags.push_back(FlvTag(kFlvAudio, Concat({{0x72}, content.audio.packets[i].bytes}), kClipFrameMs * i));
     }
     content.bytes = FlvFile(tags);
     return content;
@@ -31,17 +45,15 @@ Content Mpeg4()
 Content Sorenson(const std::string& audioCodec, int audioType)
 {
     const std::string path = Ffmpeg(kVideoInput + kAudioInput + "-c:v flv -q:v 12 -ar 11025 -c:a " + audioCodec, "flv");
-    return {ReadFile(path), ClipTrack(VideoPackets(path), VX_ENCODE_FLV1), {AudioPackets(path), audioType}};
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kPresentation), VX_ENCODE_FLV1).Numbered(1).Sound().Rated(kClipRate),
+            Track{AudioPackets(path, Clock::kPresentation), audioType}.Numbered(1).Sound().Sampled(11025, 1)};
 }
 
 void ExpectH264Pictures(const Frames& frames)
 {
     const Frames video = OfType(frames, VX_FRAME_VIDEO);
     EXPECT_EQ(DecodedChecksums(Concat(Bodies(video)), "h264"), DecodedChecksums(H264File(), "-an"));
-    const std::vector<Packet> packets = VideoPackets(H264File());
-    ASSERT_EQ(video.size(), packets.size());
-    for (size_t i = 0; i < packets.size(); ++i)
-        EXPECT_EQ(video[i].framesubtype, packets[i].subtype) << i;
 }
 
 const SampleRows kRows{

@@ -1,5 +1,7 @@
 #include "Formats/HikPrivateSamples.h"
 
+#include "Formats/KxavSamples.h"
+
 namespace Tovra::Vexil::Testing {
 
 Bytes HikGroupHeader(const HikGroup& group)
@@ -28,14 +30,18 @@ Bytes HikMediaInfoEx(int system, int videoCodec)
     return out.LE16(0x7111).U8(1).U8(8).LE32(8000).LE32(64000).PadTo(40);
 }
 
+/// The groups carry a date and a rate but no time; the last media block gives 16 kHz.
 Content HikPrivateClip()
 {
-    Content content{{}, ClipTrack(H264Clip(), VX_ENCODE_HIK_PRIVATE), {G711Clip(), VX_ENCODE_G711A}};
+    Content content{{},
+                    Untimed(ClipTrack(H264Clip(), VX_ENCODE_HIK_PRIVATE)).Dated(kKxavTime).Rated(kClipRate),
+                    Untimed({G711Clip(), VX_ENCODE_G711A}).Dated(kKxavTime).Sampled(16000, 1)};
     ByteWriter out;
     out.Append(HikMediaInfoEx(1, 1)).Append(HikMediaInfo(0x1001));
     for (int i = 0; i < kClipFrames; ++i) {
         const Packet& picture = content.video.packets[i];
-        out.Append(HikGroupHeader({.blocks = 3, .resolution = 0x1002, .kind = i % 2 == 0 ? 0x1000U : 0x1001U}));
+        out.Append(HikGroupHeader(
+            {.blocks = 3, .resolution = 0x1002, .kind = i % 2 == 0 ? 0x1000U : 0x1001U, .packedTime = kKxavDate}));
         out.Append(HikBlock(kHikVideoBlock + picture.subtype, picture.bytes));
         // A block of a kind that is not delivered, whose data would pass for an audio block.
         out.Append(HikBlock(0x2001, HikBlock(kHikAudioBlock, Bytes(8, 0x55))));

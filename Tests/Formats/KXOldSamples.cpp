@@ -1,11 +1,14 @@
 #include "Formats/KXOldSamples.h"
 
+#include "Formats/KxavSamples.h"
+
 namespace Tovra::Vexil::Testing {
 namespace {
 
 constexpr size_t kHbBlockSize = 1024;
+constexpr int kHbRate = 12;
 
-/// Audio and video in turn, behind `audioLead` frames of audio alone.
+/// Audio and video in turn, behind `audioLead` frames of audio alone. No frame has a time; each kind is counted.
 Content Interleave(const std::vector<Bytes>& video, Track pictures, size_t audioHeaderSize, size_t audioLead)
 {
     const auto audio = G711Clip();
@@ -16,7 +19,7 @@ Content Interleave(const std::vector<Bytes>& video, Track pictures, size_t audio
         if (i < audio.size())
             frames.push_back(KXOldAudio(audio[i].bytes, audioHeaderSize));
     }
-    return {Concat(frames), std::move(pictures), {audio, VX_ENCODE_G711A}};
+    return {Concat(frames), Untimed(std::move(pictures)), Untimed({audio, VX_ENCODE_G711A}).Sampled(8000, 1)};
 }
 
 Content Kxpt()
@@ -24,9 +27,10 @@ Content Kxpt()
     std::vector<Bytes> video;
     for (const Packet& picture : Mpeg4Clip())
         video.push_back(KxptFrame(picture.bytes));
-    return Interleave(video, ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4), 8, 0);
+    return Interleave(video, ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4).Rated(kClipRate), 8, 0);
 }
 
+/// The key frames' date, which the sound after them takes too.
 Content New(Track pictures, uint8_t keyHead, size_t keyHeaderSize, size_t audioLead)
 {
     std::vector<Bytes> video;
@@ -39,7 +43,11 @@ Content New(Track pictures, uint8_t keyHead, size_t keyHeaderSize, size_t audioL
             video.push_back(NewPredictedFrame(keyHead ^ 1, keyHeaderSize - 8, picture.bytes));
         }
     }
-    return Interleave(video, std::move(pictures), 8, audioLead);
+    pictures.Dated(kKxavTime).Rated(kClipRate);
+    Content content = Interleave(video, std::move(pictures), 8, audioLead);
+    for (size_t i = 0; i < content.audio.packets.size(); ++i)
+        content.audio.packets[i].date = i < audioLead ? TimeInfo{} : kKxavTime;
+    return content;
 }
 
 const SampleRows kRows{
@@ -49,8 +57,9 @@ const SampleRows kRows{
      [] { return New(ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4), 0xFA, 16, 0); }},
     {"KXOldNewLongHeaders", VX_STREAM_KXOLD, kBothRoads,
      [] { return New(ClipTrack(H264Clip(), VX_ENCODE_H264), 0xFD, 20, 0); }},
+    // The rate of the block heads; their times do not reach the pictures.
     {"KXOldHb", VX_STREAM_KXOLD, kStreamRoad,
-     [] { return Interleave(HbBlocks(), ClipTrack(HbPictures(), VX_ENCODE_MPEG4), 16, 2); }},
+     [] { return Interleave(HbBlocks(), ClipTrack(HbPictures(), VX_ENCODE_MPEG4).Rated(kHbRate), 16, 2); }},
     {"KXOldAudioOnly", VX_STREAM_KXOLD, kBothRoads, [] { return Interleave({}, {}, 8, 0); }},
 };
 
@@ -93,7 +102,7 @@ std::vector<Bytes> HbBlocks(uint32_t firstNumber)
     std::vector<Bytes> blocks;
     for (size_t pos = 0; pos < stream.size(); pos += kHbBlockSize) {
         ByteWriter block;
-        block.BE32(0x1F2).U8(0).U8(12 << 3).LE16(kClipWidth / 16 << 3 | kClipHeight / 16 << 9).BE32(1549345391);
+        block.BE32(0x1F2).U8(0).U8(kHbRate << 3).LE16(kClipWidth / 16 << 3 | kClipHeight / 16 << 9).BE32(1549345391);
         blocks.push_back(block.LE32(firstNumber + blocks.size()).Append(Slice(stream, pos, kHbBlockSize)));
     }
     return blocks;

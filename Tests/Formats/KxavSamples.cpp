@@ -25,9 +25,22 @@ void EncryptBlocks(Bytes& payload, size_t offset, size_t length)
     EncryptInPlace(EVP_aes_128_ecb(), kAesKey.data(), nullptr, payload.data() + offset, length / 16 * 16);
 }
 
+/// With the times and numbers of the heads, the date, and the rates of the descriptors.
 Content ClipContent(const std::vector<KxavFrame>& frames, std::vector<Packet> pictures, int encodeType)
 {
-    return {BuildKxav(frames), ClipTrack(std::move(pictures), encodeType), {G711Clip(), VX_ENCODE_G711A}};
+    Content content{BuildKxav(frames),
+                    ClipTrack(std::move(pictures), encodeType).Dated(kKxavTime).Sound().Rated(kClipRate),
+                    Track{G711Clip(), VX_ENCODE_G711A}.Dated(kKxavTime).Sound().Sampled(8000, 1)};
+    size_t counts[2] = {};
+    for (const KxavFrame& frame : frames) {
+        if (frame.type != kKxavData) {
+            const bool sound = frame.type == kKxavAudio;
+            Packet& packet = (sound ? content.audio : content.video).packets.at(counts[sound]++);
+            packet.timestamp = frame.timestamp;
+            packet.sequence = static_cast<int>(frame.sequence);
+        }
+    }
+    return content;
 }
 
 std::vector<KxavFrame> AsZlav(std::vector<KxavFrame> frames)
@@ -78,7 +91,13 @@ Content Extras()
     frames.push_back({.type = kKxavData, .variant = 6, .payload = Watermark("TEXT", RandomBytes(40))});
     frames.push_back({.type = kKxavData, .variant = 18, .payload = {4, 1, 2, 3, 9, 9}});
     frames.push_back({.type = kKxavData, .variant = 17, .payload = {11, 0, 1, 0, 2, 0, 3, 0, 0, 0, 4, 9}});
-    return ClipContent(frames, pictures, VX_ENCODE_MPEG4);
+    Content content = ClipContent(frames, pictures, VX_ENCODE_MPEG4);
+    // The milliseconds of descriptor 0xA0.
+    for (Packet& picture : content.video.packets) {
+        if (picture.subtype == VX_SUBTYPE_I)
+            picture.date->millisecond = 500;
+    }
+    return content;
 }
 
 /// The size in the descriptors is wrong: the pictures' own counts.

@@ -18,6 +18,7 @@ constexpr uint8_t kKxavCodecH265 = 12;
 
 /// 2019-02-05 05:43:11.
 constexpr uint32_t kKxavDate = 0x4C8A5ACB;
+constexpr TimeInfo kKxavTime{2019, 2, 5, 5, 43, 11, 0};
 
 struct KxavFrame {
     uint8_t type = kKxavI;

@@ -63,35 +63,53 @@ Bytes Descriptor(uint8_t tag, const Bytes& content)
     return ByteWriter().U8(tag).BE16(0x8080).U8(0x80 | size >> 7).U8(size & 0x7F).Append(content);
 }
 
-Content FromFfmpeg(const std::string& options, const std::string& extension, int videoType, int audioType)
+// Frames carry the decoding times of the sample tables from 0, where ffprobe moves them by the edit list, which is not
+// read; and a number within their track. ffmpeg leaves the creation time 0, so the dates are left aside.
+
+/// Audio frames of `samples` each.
+Track AudioTrack(std::vector<Packet> packets, int encodeType, int samples, int sampleRate, int channels)
 {
-    const std::string path = Ffmpeg(kVideoInput + " " + kAudioInput + " -g 10 " + options, extension);
-    Content content{ReadFile(path), {{}, videoType, kClipWidth, kClipHeight}, {{}, audioType}};
+    Track audio{std::move(packets), encodeType};
+    for (size_t i = 0; i < audio.packets.size(); ++i)
+        audio.packets[i].timestamp = static_cast<int64_t>(i) * samples * 1000 / sampleRate;
+    audio.Numbered(1).Sound().Sampled(sampleRate, channels);
+    return audio;
+}
+
+std::string FfmpegFile(const std::string& options, const std::string& extension = "mp4")
+{
+    return Ffmpeg(kVideoInput + " " + kAudioInput + " -g 10 " + options, extension);
+}
+
+Content FromFfmpeg(const std::string& path, int videoType, Track audio)
+{
     // The other codecs' samples get a prefix.
-    if (videoType == VX_ENCODE_JPEG) {
-        content.video.packets = VideoPackets(path);
-        for (Packet& packet : content.video.packets)
-            packet.subtype = VX_SUBTYPE_JPEG;
-    }
-    if (audioType == VX_ENCODE_MP3)
-        content.audio.packets = AudioPackets(path);
-    return content;
+    Track video{videoType == VX_ENCODE_JPEG ? VideoPackets(path) : Unseen(kClipFrames), videoType, kClipWidth,
+                kClipHeight};
+    for (Packet& packet : video.packets)
+        packet.subtype = videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_JPEG : packet.subtype;
+    return {ReadFile(path), video.Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate), std::move(audio)};
 }
 
 Content H264Aac()
 {
-    return FromFfmpeg("-c:v libx264 -c:a aac -movflags faststart", "mp4", VX_ENCODE_H264, VX_ENCODE_AAC);
+    constexpr int kAacFrames = 8;
+    return FromFfmpeg(FfmpegFile("-c:v libx264 -c:a aac -movflags faststart"), VX_ENCODE_H264,
+                      AudioTrack(Unseen(kAacFrames), VX_ENCODE_AAC, 1024, 8000, 1));
 }
 
+/// The channel count of the sample entry is ISO's fixed 2, not that of the stream, which is mono.
 Content H265Mp3()
 {
-    return FromFfmpeg("-c:v libx265 -x265-params log-level=none:info=0 -c:a libmp3lame -ar 22050", "mp4",
-                      VX_ENCODE_H265, VX_ENCODE_MP3);
+    const std::string path = FfmpegFile("-c:v libx265 -x265-params log-level=none:info=0 -c:a libmp3lame -ar 22050");
+    return FromFfmpeg(path, VX_ENCODE_H265, AudioTrack(AudioPackets(path), VX_ENCODE_MP3, 576, 22050, -1));
 }
 
+/// A frame for each chunk of five blocks of 64 samples.
 Content JpegIma()
 {
-    return FromFfmpeg("-c:v mjpeg -q:v 25 -c:a adpcm_ima_qt", "mov", VX_ENCODE_JPEG, VX_ENCODE_IMA);
+    return FromFfmpeg(FfmpegFile("-c:v mjpeg -q:v 25 -c:a adpcm_ima_qt", "mov"), VX_ENCODE_JPEG,
+                      AudioTrack(Unseen(kClipFrames), VX_ENCODE_IMA, 5 * 64, 8000, 1));
 }
 
 /// Version 1 headers, 64-bit offsets, and a picture size that only the frames tell.
@@ -101,7 +119,9 @@ Content WideMpeg4()
     for (const Packet& packet : Mpeg4Clip())
         video.samples.push_back(packet.bytes);
     video.boxes = {{"stco", Mp4Words("co64", {1, 0, Mp4Movie::kDataOffset})}, {"stss", Mp4Words("stss", {2, 1, 11})}};
-    return {Mp4Movie{{video}, 1}.File(), {Mpeg4Clip(), VX_ENCODE_MPEG4}, {}};
+    return {Mp4Movie{{video}, 1}.File(),
+            Track{Mpeg4Clip(), VX_ENCODE_MPEG4}.Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+            {}};
 }
 
 const SampleRows kRows{

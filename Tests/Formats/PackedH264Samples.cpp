@@ -75,11 +75,13 @@ Bytes KaerAudioBlock(int id, int tick, const Bytes& samples)
 
 namespace {
 
+// Apart from Kaer's, these frames carry no time.
+
 /// `pack(i, units)` gives the bytes of picture i, whose body is expected to be those units.
 template <class Pack>
 Content RepackedClip(Pack pack)
 {
-    Content content{{}, ClipTrack(H264Clip(), VX_ENCODE_H264), {}};
+    Content content{{}, Untimed(ClipTrack(H264Clip(), VX_ENCODE_H264)).Rated(kClipRate), {}};
     ByteWriter out;
     int i = 0;
     for (Packet& picture : content.video.packets) {
@@ -91,40 +93,49 @@ Content RepackedClip(Pack pack)
     return content;
 }
 
+/// Liyuan frames carry a number, the first of them this one.
+constexpr int kLiyuanNumber = 1000;
+
 /// The pictures take turns through the N264 layouts and the fragment form.
 Bytes LiyuanPicture(int i, const std::vector<Bytes>& units)
 {
+    const auto frame = [i](int kind, const Bytes& payload) {
+        return LiyuanFrame(kind, payload, kClipRate, kLiyuanNumber + i);
+    };
     ByteWriter out;
     switch (i % 4) {
     case 0:
-        return LiyuanFrame(0x40, out.BE32(0xFFFFFFFF).LE32(units.size()).Append(WithLengths(units)));
+        return frame(0x40, out.BE32(0xFFFFFFFF).LE32(units.size()).Append(WithLengths(units)));
     case 1:
         out.BE32(0xFFFFFFFF).LE32(units.size());
         for (const Bytes& unit : units)
             out.LE32(unit.size() - 4).Append(Slice(unit, 4)).Fill(-unit.size() % 4, 0xEE);
-        return LiyuanFrame(0x40, out);
+        return frame(0x40, out);
     case 2:
         for (const Bytes& unit : units)
-            out.Append(LiyuanFrame(0x62, Slice(unit, 0, 3))).Append(LiyuanFrame(0x62, Slice(unit, 3)));
+            out.Append(frame(0x62, Slice(unit, 0, 3))).Append(frame(0x62, Slice(unit, 3)));
         return out;
     default:
         for (const Bytes& unit : units)
             out.LE16(unit.size()).Fill(2, 0xEE).Append(unit);
-        return LiyuanFrame(0x40, out);
+        return frame(0x40, out);
     }
 }
 
 Content LiyuanH264()
 {
-    return RepackedClip(LiyuanPicture);
+    Content content = RepackedClip(LiyuanPicture);
+    content.video.Numbered(kLiyuanNumber);
+    return content;
 }
 
 Content LiyuanMpeg4()
 {
+    const std::vector<Packet> pictures = Mpeg4Clip();
     ByteWriter out;
-    for (const Packet& picture : Mpeg4Clip())
-        out.Append(LiyuanFrame(0x10, picture.bytes));
-    return {out, ClipTrack(Mpeg4Clip(), VX_ENCODE_MPEG4), {}};
+    for (int i = 0; i < kClipFrames; ++i)
+        out.Append(LiyuanFrame(0x10, pictures[i].bytes, kClipRate, kLiyuanNumber + i));
+    return {out, Untimed(ClipTrack(pictures, VX_ENCODE_MPEG4)).Numbered(kLiyuanNumber).Rated(kClipRate), {}};
 }
 
 Content StarEx()
@@ -132,15 +143,19 @@ Content StarEx()
     return RepackedClip([](int i, const auto& units) { return StarExFrame(WithLengths(units), i % 10 == 0 ? 3 : 1); });
 }
 
+/// A frame carries the tick of its head as it is, in units of 10 ms.
 Content Kaer()
 {
-    Content content{{}, ClipTrack(H264Clip(), VX_ENCODE_H264), {G711Clip(), VX_ENCODE_G711A}};
+    constexpr int kTicks = kClipFrameMs / 10;
+    Content content{{},
+                    Untimed(ClipTrack(H264Clip(), VX_ENCODE_H264)).Rated(kClipRate).Timed(0, kTicks),
+                    Track{G711Clip(), VX_ENCODE_G711A}.Timed(0, kTicks).Numbered(1).Sound().Sampled(8000, 1)};
     ByteWriter out;
     out.Text("KAER").PadTo(32, 0xEE);
     for (int i = 0; i < kClipFrames; ++i) {
-        for (const Bytes& block : KaerVideoBlocks(2 * i, 4 * i, content.video.packets[i].bytes))
+        for (const Bytes& block : KaerVideoBlocks(2 * i, kTicks * i, content.video.packets[i].bytes))
             out.Append(block).Fill(i % 5 == 0 ? 7 : 0, 0xEE);
-        out.Append(KaerAudioBlock(2 * i + 1, 4 * i, content.audio.packets[i].bytes));
+        out.Append(KaerAudioBlock(2 * i + 1, kTicks * i, content.audio.packets[i].bytes));
     }
     content.bytes = out;
     return content;
@@ -152,13 +167,13 @@ Content Crearo()
     ByteWriter out;
     for (size_t pos = 0, size = 100; pos < stream.size(); pos += size, size = size * 7 % 1999)
         out.Append(CrearoFrame(Slice(stream, pos, size)));
-    return {out, ClipTrack(H264Clip(), VX_ENCODE_H264), {}};
+    return {out, Untimed(ClipTrack(H264Clip(), VX_ENCODE_H264)).Rated(kClipRate), {}};
 }
 
 Content Ifv()
 {
     const Bytes guid = ByteWriter().LE32(0xABD3D211).LE16(0xA9BA).LE16(0x11CF).BE64(0x8EE600C00C205365);
-    return {Concat({guid, Concat(H264Clip())}), ClipTrack(H264Clip(), VX_ENCODE_H264), {}};
+    return {Concat({guid, Concat(H264Clip())}), Untimed(ClipTrack(H264Clip(), VX_ENCODE_H264)).Rated(kClipRate), {}};
 }
 
 const SampleRows kRows{

@@ -128,6 +128,44 @@ Bytes KxMap(uint8_t videoType, int codecCode, const TimeInfo& date)
 
 namespace {
 
+TimeInfo After(int64_t milliseconds)
+{
+    TimeInfo date = kDate;
+    date.millisecond += static_cast<int32_t>(milliseconds);
+    return date;
+}
+
+} // namespace
+
+// A Hik stream dates a frame by its map and the time since the last I frame, which each kind adds up from the steps
+// between its own frames; an I frame starts the sums again for what is delivered after it. A picture of a standard
+// codec is delivered when the next one begins, after the sound beside it.
+
+void DateLikeHik(Track& video, bool privateCodec)
+{
+    size_t key = 0;
+    for (size_t i = 0; i < video.packets.size(); ++i) {
+        Packet& picture = video.packets[i];
+        key = picture.subtype == VX_SUBTYPE_I ? i : key;
+        // Every picture of the private codec counts as an I frame.
+        picture.date = After(privateCodec ? 0 : kFrameMs * static_cast<int64_t>(i - key));
+    }
+}
+
+void DateLikeHik(Track& audio, const Track& video, bool privateCodec)
+{
+    const size_t delay = privateCodec ? 0 : 1;
+    int64_t elapsed = 0;
+    for (size_t i = 0; i < audio.packets.size(); ++i) {
+        if (i >= delay && video.packets.at(i - delay).subtype == VX_SUBTYPE_I)
+            elapsed = 0;
+        elapsed += i > 0 ? kFrameMs : 0;
+        audio.packets[i].date = After(elapsed);
+    }
+}
+
+namespace {
+
 Content Muxed()
 {
     const std::string video = Ffmpeg(kVideoInput + " -c:v libx264 -g 10 -bf 0 -x264-params aud=1", "h264");
@@ -137,7 +175,9 @@ Content Muxed()
                                           " ! tsdemux name=d mpegpsmux name=m ! filesink location=$OUT"
                                           " d. ! queue ! h264parse ! m. d. ! queue ! aacparse ! m.",
                                       "mpg");
-    return {ReadFile(path), ClipTrack(VideoPackets(path), VX_ENCODE_H264), {AudioPackets(audio), VX_ENCODE_AAC}};
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kPresentation), VX_ENCODE_H264).Numbered(1).Sound().Rated(kClipRate),
+            Track{AudioPackets(path, Clock::kPresentation), VX_ENCODE_AAC}.Numbered(1).Sound().Sampled(8000, 1)};
 }
 
 /// A pack for each picture, in packets of `pieceSize`, and one for each piece of sound.
@@ -149,7 +189,9 @@ Content Interleaved(Bytes bytes, const Bytes& map, std::vector<Packet> pictures,
         bytes = Concat({bytes, PackHeader(), pictures[i].subtype == VX_SUBTYPE_I ? map : Bytes(),
                         FramePackets(kVideoId, pictures[i].bytes, pts, pieceSize), AudioPack(sound[i].bytes, pts)});
     }
-    return {bytes, ClipTrack(std::move(pictures), encodeType), {sound, VX_ENCODE_G711A}};
+    return {bytes,
+            ClipTrack(std::move(pictures), encodeType).Timed(kFirstMs, kFrameMs).Numbered(1).Sound().Rated(kClipRate),
+            Track{sound, VX_ENCODE_G711A}.Timed(kFirstMs, kFrameMs).Numbered(1).Sound().Sampled(8000, 1)};
 }
 
 Content PlainMpeg2()
@@ -157,6 +199,7 @@ Content PlainMpeg2()
     return Interleaved({}, StreamMap({{kMpeg2, kVideoId}, {kG711A, kAudioId}}), Mpeg2Clip(), VX_ENCODE_MPEG2, 500);
 }
 
+/// The times are the builder's, not those of the frames' lengths.
 Content MpegAudioOnly()
 {
     const std::vector<Packet> sound = AudioPackets(Ffmpeg(kAudioInput + "-ar 32000 -c:a mp2 -b:a 64k", "mp2"));
@@ -164,22 +207,36 @@ Content MpegAudioOnly()
     bytes.Append(PackHeader()).Append(StreamMap({{kMpegAudio, kAudioId}}));
     for (size_t i = 0; i < sound.size(); ++i)
         bytes.Append(AudioPack(sound[i].bytes, kFirstPts + i * kFrameTicks));
-    return {bytes, {}, {sound, VX_ENCODE_MP2}};
+    return {bytes, {}, Track{sound, VX_ENCODE_MP2}.Timed(kFirstMs, kFrameMs).Numbered(1).Sound().Sampled(32000, 1)};
 }
 
 Content HikH265()
 {
-    return Interleaved(HikMediaHeader(), HikMap(kH265), H265Clip(), VX_ENCODE_H265, 5000);
+    Content content = Interleaved(HikMediaHeader(), HikMap(kH265), H265Clip(), VX_ENCODE_H265, 5000);
+    DateLikeHik(content.video);
+    DateLikeHik(content.audio, content.video);
+    return content;
 }
 
 Content HikPrivateCodec()
 {
-    return Interleaved(HikMediaHeader(), HikMap(kHikVideo), H264Clip(), VX_ENCODE_HIK_PRIVATE, 700);
+    Content content = Interleaved(HikMediaHeader(), HikMap(kHikVideo), H264Clip(), VX_ENCODE_HIK_PRIVATE, 700);
+    DateLikeHik(content.video, true);
+    DateLikeHik(content.audio, content.video, true);
+    return content;
 }
 
+/// Both roads date the key frames and the first sound by the map. After them the file's analyzer, which reads one
+/// frame a pack, advances the date by the steps of the times; the stream's keeps the map's.
 Content KxMpeg4()
 {
-    return Interleaved({}, KxMap(kMpeg4, 1), Mpeg4Clip(), VX_ENCODE_MPEG4, 900);
+    Content content = Interleaved({}, KxMap(kMpeg4, 1), Mpeg4Clip(), VX_ENCODE_MPEG4, 900);
+    for (Packet& picture : content.video.packets) {
+        if (picture.subtype == VX_SUBTYPE_I)
+            picture.date = kDate;
+    }
+    content.audio.packets[0].date = kDate;
+    return content;
 }
 
 const SampleRows kRows{

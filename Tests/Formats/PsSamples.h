@@ -23,6 +23,8 @@ constexpr uint8_t kHikVideo = 0xB0;
 
 constexpr uint64_t kFirstPts = 90000;
 constexpr uint64_t kFrameTicks = 3600;
+constexpr int kFirstMs = kFirstPts / 90;
+constexpr int kFrameMs = kFrameTicks / 90;
 constexpr TimeInfo kDate{2019, 5, 21, 2, 57, 29, 0};
 
 /// 14 bytes, or 20 with a frame number in the stuffing.
@@ -56,6 +58,10 @@ Bytes HikMap(uint8_t videoType = kH264, const TimeInfo& date = kDate);
 /// A pack with one picture, behind a HikMap if it is an I frame.
 Bytes HikVideoPack(const Packet& picture, uint64_t pts, uint8_t videoType = kH264);
 Bytes AudioPack(const Bytes& payload, uint64_t pts);
+
+/// The dates that a Hik stream of kDate gives the pictures of a clip, and the sound beside them.
+void DateLikeHik(Track& video, bool privateCodec = false);
+void DateLikeHik(Track& audio, const Track& video, bool privateCodec = false);
 
 Bytes KxVideoDescriptor(int codecCode, const TimeInfo& date);
 Bytes KxAudioDescriptor(int encodeType, int sampleRate, const TimeInfo& date);

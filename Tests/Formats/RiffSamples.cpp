@@ -16,16 +16,20 @@ std::string FfmpegAvi(const std::string& codecs)
     return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 -avoid_negative_ts disabled " + codecs, "avi");
 }
 
+/// AVI has no times: they are counted from the chunks, as ffprobe's decoding times are. Frames are numbered by kind.
 Content Avi(const std::string& codecs, int videoType, int audioType)
 {
     const std::string path = FfmpegAvi(codecs);
-    return {ReadFile(path), ClipTrack(VideoPackets(path), videoType), {AudioPackets(path), audioType}};
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kDecoding), videoType).Numbered(1).Sound().Rated(kClipRate),
+            Track{AudioPackets(path, Clock::kDecoding), audioType}.Numbered(1).Sound().Sampled(8000, 1)};
 }
 
+/// With the ADTS header that each frame is given.
 Content AviWithAac()
 {
     Content content = Avi("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264_DVR, VX_ENCODE_AAC);
-    content.audio.packets = AacClip();
+    content.audio.packets = WithBodies(content.audio.packets, AacClip());
     return content;
 }
 
@@ -44,9 +48,12 @@ Content OpenDml()
     parts[0].push_back(RiffChunk("ix02", indexHead));
     const Bytes first = AviFile({AviVideoStream("hvc1"), RiffChunk("indx", indexHead)}, parts[0]);
     const Bytes second = RiffList("AVIX", {RiffList("movi", parts[1])}, "RIFF");
-    return {Concat({first, RiffChunk("idx1", legacyIndex), second}), ClipTrack(clip, VX_ENCODE_H265), {}};
+    return {Concat({first, RiffChunk("idx1", legacyIndex), second}),
+            ClipTrack(clip, VX_ENCODE_H265).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+            {}};
 }
 
+/// Frames of `frameSize` bytes, which carry no time.
 Content Wav(const std::string& options, int encodeType, size_t frameSize)
 {
     const std::string input = " -f lavfi -i sine=frequency=440:sample_rate=8000:duration=2 ";
@@ -55,7 +62,7 @@ Content Wav(const std::string& options, int encodeType, size_t frameSize)
     Track audio{{}, encodeType};
     for (size_t pos = 0; pos < samples.size(); pos += frameSize)
         audio.packets.push_back({Slice(samples, pos, frameSize)});
-    return {ReadFile(path), {}, audio};
+    return {ReadFile(path), {}, Untimed(audio).Sampled(8000, 1)};
 }
 
 /// A PCM file whose data chunk gives `dataSize` for its length, as a recorder leaves it that stops without closing

@@ -76,20 +76,24 @@ TEST(Rtp, GivesBackWhatOtherProgramsPacketised)
         ASSERT_FALSE(frames.empty());
         const Bytes stream = Concat(Bodies(frames));
         EXPECT_THAT(Field(frames, &Frame::streamtype), Each(VX_STREAM_RTP));
-        EXPECT_EQ(frames.back().frameseq, std::ssize(frames));
+        EXPECT_THAT(Field(frames, &Frame::valid), Each(VX_STATUS_OK));
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].frameseq, static_cast<int>(i) + 1);
 
         if (sample.settings.rtp_encode_type != 0) {
             EXPECT_EQ(DecodedChecksums(stream, sample.format), DecodedChecksums(sample.source));
             EXPECT_THAT(Field(frames, &Frame::width), Each(kClipWidth));
-            const std::vector<Packet> pictures = VideoPackets(sample.source);
+            // The times of the packets are those of presentation, from the first on.
+            const std::vector<Packet> pictures = VideoPackets(sample.source, Clock::kPresentation);
             ASSERT_EQ(frames.size(), pictures.size());
-            for (size_t i = 0; i < frames.size(); ++i)
+            for (size_t i = 0; i < frames.size(); ++i) {
                 EXPECT_EQ(frames[i].framesubtype, pictures[i].subtype);
-            std::vector<uint32_t> times = Field(frames, &Frame::timestamp);
-            std::ranges::sort(times);
-            for (size_t i = 0; i < times.size(); ++i)
-                EXPECT_EQ(times[i], 40 * i);
+                EXPECT_EQ(frames[i].timestamp, pictures[i].timestamp);
+            }
         } else {
+            EXPECT_THAT(Field(frames, &Frame::samplespersec), Each(sample.settings.rtp_audio_sample));
+            EXPECT_THAT(Field(frames, &Frame::channels), Each(sample.settings.rtp_audio_channels));
+            EXPECT_TRUE(std::ranges::is_sorted(Field(frames, &Frame::timestamp)));
             const TempFile file(stream);
             const Bytes decoded = DecodedSamples("-f " + sample.format + " -i '" + file.Path() + "'");
             const Bytes source = DecodedSamples("-i '" + sample.source + "'");

@@ -58,15 +58,28 @@ void ExpectTrack(const Frames& frames, const Track& track)
         ASSERT_EQ(frames.size(), track.packets.size());
     }
     for (size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i) + " of type " + std::to_string(frames[i].frametype));
-        const auto matches = [](int actual, int expected) { return expected < 0 || actual == expected; };
-        ASSERT_PRED2(matches, frames[i].encodetype, track.encodeType);
-        ASSERT_PRED2(matches, frames[i].width, track.width);
-        ASSERT_PRED2(matches, frames[i].height, track.height);
+        const Frame& frame = frames[i];
+        SCOPED_TRACE("frame " + std::to_string(i) + " of type " + std::to_string(frame.frametype));
+        const auto matches = [](int64_t actual, int64_t expected) { return expected < 0 || actual == expected; };
+        ASSERT_PRED2(matches, frame.encodetype, track.encodeType);
+        ASSERT_PRED2(matches, frame.width, track.width);
+        ASSERT_PRED2(matches, frame.height, track.height);
+        ASSERT_PRED2(matches, frame.valid, track.status);
+        ASSERT_PRED2(matches, frame.rate, track.rate);
+        ASSERT_PRED2(matches, frame.samplespersec, track.sampleRate);
+        ASSERT_PRED2(matches, frame.channels, track.channels);
         if (!track.packets.empty()) {
-            ASSERT_EQ(frames[i].body.size(), track.packets[i].bytes.size());
-            ASSERT_TRUE(frames[i].body == track.packets[i].bytes);
-            ASSERT_PRED2(matches, frames[i].framesubtype, track.packets[i].subtype);
+            const Packet& packet = track.packets[i];
+            if (!packet.bytes.empty()) {
+                ASSERT_EQ(frame.body.size(), packet.bytes.size());
+                ASSERT_TRUE(frame.body == packet.bytes);
+            }
+            ASSERT_PRED2(matches, frame.framesubtype, packet.subtype);
+            ASSERT_PRED2(matches, frame.timestamp, packet.timestamp);
+            ASSERT_PRED2(matches, frame.frameseq, packet.sequence);
+            if (packet.date) {
+                ASSERT_EQ(frame.Date(), *packet.date);
+            }
         }
     }
 }

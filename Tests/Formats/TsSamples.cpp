@@ -13,9 +13,12 @@ std::string TsFile(const std::string& codecs)
     return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -pes_payload_size 0 " + codecs, "ts");
 }
 
-Content ContentOf(const std::string& path, int videoType, int audioType)
+/// Frames carry their presentation time and a count of their kind from 1; the rate comes from the steps of the times.
+Content ContentOf(const std::string& path, int videoType, int audioType, int sampleRate = 8000)
 {
-    return {ReadFile(path), ClipTrack(VideoPackets(path), videoType), {AudioPackets(path), audioType}};
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kPresentation), videoType).Numbered(1).Sound().Rated(kClipRate),
+            Track{AudioPackets(path, Clock::kPresentation), audioType}.Numbered(1).Sound().Sampled(sampleRate, 1)};
 }
 
 Content H264WithAac()
@@ -23,11 +26,12 @@ Content H264WithAac()
     return ContentOf(H264TsFile(), VX_ENCODE_H264, VX_ENCODE_AAC);
 }
 
-/// At a constant rate, with null packets and packets that hold only a clock reference.
+/// At a constant rate, with null packets and packets that hold only a clock reference. No MPEG audio header is read:
+/// the sample rate is not that of the stream.
 Content Mpeg2WithMp2()
 {
     return ContentOf(TsFile("-c:v mpeg2video -q:v 16 -bf 2 -c:a mp2 -ar 32000 -b:a 32k -muxrate 700k"), VX_ENCODE_MPEG2,
-                     VX_ENCODE_MP2);
+                     VX_ENCODE_MP2, -1);
 }
 
 Content Mpeg4WithAac()
@@ -39,16 +43,29 @@ Content Mpeg4WithAac()
 Content H265FromCamera()
 {
     constexpr size_t kFirstPart = 150;
-    Content content{.video = ClipTrack(H265Clip(), VX_ENCODE_H265), .audio = {G711Clip(), VX_ENCODE_G711A}};
+    Content content{
+        .video = ClipTrack(H265Clip(), VX_ENCODE_H265).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+        .audio = Track{G711Clip(), VX_ENCODE_G711A}.Timed(0, kClipFrameMs).Numbered(1).Sound().Sampled(8000, 1)};
     TsWriter ts;
+    TimeInfo clock{2018, 5, 20, 10, 30, 0, 0};
+    std::vector<TimeInfo> clocks; ///< In force as each picture begins.
     for (uint8_t i = 0; i < kClipFrames; ++i) {
         const Packet& picture = content.video.packets[i];
-        if (picture.subtype == VX_SUBTYPE_I)
+        if (picture.subtype == VX_SUBTYPE_I) {
             ts.Tables({0x24, 0x90}, {0xFF, 6, 18, 5, 20, 10, 30, i});
-        ts.Pes(TsWriter::kFirstPid, Slice(picture.bytes, 0, kFirstPart), 3600 * i);
-        ts.Pes(TsWriter::kFirstPid + 1, content.audio.packets[i].bytes, 3600 * i);
+            clock.second = i;
+        }
+        clocks.push_back(clock);
+        ts.Pes(TsWriter::kFirstPid, Slice(picture.bytes, 0, kFirstPart), 90 * kClipFrameMs * i);
+        ts.Pes(TsWriter::kFirstPid + 1, content.audio.packets[i].bytes, 90 * kClipFrameMs * i);
         if (picture.bytes.size() > kFirstPart)
             ts.Pes(TsWriter::kFirstPid, Slice(picture.bytes, kFirstPart));
+    }
+    // A clock dates the frames delivered after it, and a frame leaves when the next one begins: the frame before a
+    // table already takes its clock.
+    for (Track* track : {&content.video, &content.audio}) {
+        for (size_t i = 0; i < kClipFrames; ++i)
+            track->packets[i].date = clocks[std::min<size_t>(i + 1, kClipFrames - 1)];
     }
     content.bytes = ts.Get();
     return content;

@@ -2,8 +2,6 @@
 
 #include "ESParse/SyntaxWriter.h"
 
-#include <gmock/gmock.h>
-
 namespace Tovra::Vexil::Testing {
 namespace {
 
@@ -23,6 +21,8 @@ constexpr RawEncoding kX265Slices{
 constexpr RawEncoding kMpeg4BFrames{kStreamMPEG4, kEncodeMPEG4, "m4v", "-c:v mpeg4 -q:v 12 -bf 2"};
 constexpr RawEncoding kMpeg2BFrames{kStreamMPEG2, kEncodeMPEG2, "mpeg2video", "-c:v mpeg2video -q:v 12 -bf 2"};
 
+// An elementary stream has no times.
+
 template <const RawEncoding& kEncoding>
 Content FromEncoder()
 {
@@ -34,31 +34,23 @@ Content FromEncoder()
             packets[i].bytes.insert(packets[i].bytes.begin(), 0);
         }
     }
-    return {ReadFile(kEncoding.File()), ClipTrack(packets, kEncoding.encodeType)};
+    return {ReadFile(kEncoding.File()), Untimed(ClipTrack(packets, kEncoding.encodeType)).Rated(kClipRate)};
 }
 
 Content Mpeg4WithAudio()
 {
-    Content content{{}, ClipTrack(Mpeg4Clip(), kEncodeMPEG4), {G711Clip(), kEncodeG711A}};
+    Content content{{},
+                    Untimed(ClipTrack(Mpeg4Clip(), kEncodeMPEG4)).Rated(kClipRate),
+                    Untimed({G711Clip(), kEncodeG711A}).Sampled(8000, 1)};
     for (int i = 0; i < kClipFrames; ++i)
         content.bytes =
             Concat({content.bytes, content.video.packets[i].bytes, RawAudioFrame(content.audio.packets[i].bytes)});
     return content;
 }
 
-void HasClipRate(const Frames& frames)
-{
-    EXPECT_THAT(Field(OfType(frames, kFrameVideo), &Frame::rate), testing::Each(kClipRate));
-}
-
 Sample Row(const char* name, int streamType, Content (*make)(), bool detected = true)
 {
-    return {.name = name,
-            .streamType = streamType,
-            .roads = kBothRoads,
-            .make = make,
-            .detected = detected,
-            .check = HasClipRate};
+    return {.name = name, .streamType = streamType, .roads = kBothRoads, .make = make, .detected = detected};
 }
 
 const SampleRows kRows{
@@ -99,7 +91,7 @@ Content RawSvac()
             Concat({Syntax::SvacSlice{type}.Unit(), Bytes(200 + i, 0x55), Syntax::SvacSlice{type, 0, 44}.Unit()});
         packets.push_back({type == kSubtypeI ? Concat({headers, slices}) : slices, type});
     }
-    return {Concat(packets), ClipTrack(packets, kEncodeSVAC)};
+    return {Concat(packets), Untimed(ClipTrack(packets, kEncodeSVAC)).Rated(kClipRate)};
 }
 
 Bytes RawAudioFrame(const Bytes& payload, int encodeType, int rateIndex, size_t headerSize)

@@ -53,17 +53,35 @@ std::string FileOfContent(const Bytes& content)
     return path;
 }
 
+/// ffprobe's time in seconds, with six decimals, as whole milliseconds rounded down; -1 for "N/A".
+int64_t Milliseconds(const std::string& seconds)
+{
+    if (seconds == "N/A")
+        return -1;
+    std::string digits = seconds;
+    std::erase(digits, '.');
+    const int64_t microseconds = std::stoll(digits);
+    return microseconds >= 0 ? microseconds / 1000 : -((999 - microseconds) / 1000);
+}
+
 /// Packets with their positions in the file, from ffprobe's hex dumps.
-std::vector<std::pair<std::string, Packet>> ProbePackets(const std::string& path, const std::string& stream)
+std::vector<std::pair<std::string, Packet>> ProbePackets(const std::string& path, const std::string& stream,
+                                                         Clock clock)
 {
     constexpr size_t kDumpStart = 10;
     constexpr size_t kDumpWidth = 40;
 
+    const std::string time = clock == Clock::kDecoding ? "dts_time=" : "pts_time=";
     std::vector<std::pair<std::string, Packet>> packets;
-    for (const std::string& line : OutputLines("ffprobe -v error -select_streams " + stream +
-                                               " -show_data -show_entries packet=pos,flags,data " + Quoted(path))) {
-        if (line.starts_with("pos=")) {
-            packets.emplace_back(line.substr(4), Packet{});
+    for (const std::string& line :
+         OutputLines("ffprobe -v error -select_streams " + stream +
+                     " -show_data -show_entries packet=pts_time,dts_time,pos,flags,data " + Quoted(path))) {
+        if (line == "[PACKET]") {
+            packets.emplace_back();
+        } else if (clock != Clock::kNone && line.starts_with(time)) {
+            packets.back().second.timestamp = Milliseconds(line.substr(time.size()));
+        } else if (line.starts_with("pos=")) {
+            packets.back().first = line.substr(4);
         } else if (line.starts_with("flags=")) {
             packets.back().second.subtype = line[6] == 'K' ? VX_SUBTYPE_I : VX_SUBTYPE_P;
         } else if (line.size() > kDumpStart && line[kDumpStart - 2] == ':') {
@@ -138,7 +156,7 @@ TempFile::~TempFile()
     fs::remove(m_path, ignored);
 }
 
-std::vector<Packet> VideoPackets(const std::string& path)
+std::vector<Packet> VideoPackets(const std::string& path, Clock clock)
 {
     // Only the decoder knows B frames; it names the packet of each picture by its position.
     std::map<std::string, char> pictureTypes;
@@ -152,7 +170,7 @@ std::vector<Packet> VideoPackets(const std::string& path)
     }
 
     std::vector<Packet> packets;
-    for (auto& [packetPosition, packet] : ProbePackets(path, "v:0")) {
+    for (auto& [packetPosition, packet] : ProbePackets(path, "v:0", clock)) {
         if (const char type = pictureTypes[packetPosition])
             packet.subtype = type == 'I' ? VX_SUBTYPE_I : type == 'B' ? VX_SUBTYPE_B : VX_SUBTYPE_P;
         packets.push_back(std::move(packet));
@@ -160,11 +178,11 @@ std::vector<Packet> VideoPackets(const std::string& path)
     return packets;
 }
 
-std::vector<Packet> AudioPackets(const std::string& path)
+std::vector<Packet> AudioPackets(const std::string& path, Clock clock)
 {
     std::vector<Packet> packets;
-    for (auto& positioned : ProbePackets(path, "a:0"))
-        packets.push_back({std::move(positioned.second.bytes)});
+    for (auto& [position, packet] : ProbePackets(path, "a:0", clock))
+        packets.push_back({.bytes = std::move(packet.bytes), .timestamp = packet.timestamp});
     return packets;
 }
 

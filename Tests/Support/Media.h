@@ -3,8 +3,10 @@
 // Real encoder output for the tests, made by ffmpeg and GStreamer and kept under build/media. A tool that is missing
 // or fails makes these throw, which fails the test.
 
+#include "Records/FrameInfo.h"
 #include "Support/ByteWriter.h"
 
+#include <optional>
 #include <string>
 
 namespace Tovra::Vexil::Testing {
@@ -12,6 +14,7 @@ namespace Tovra::Vexil::Testing {
 constexpr int kClipWidth = 176;
 constexpr int kClipHeight = 144;
 constexpr int kClipRate = 25;
+constexpr int kClipFrameMs = 1000 / kClipRate;
 constexpr int kClipFrames = 20;
 
 /// ffmpeg's input options for kClipFrames pictures, and for a mono 8 kHz tone of the same length.
@@ -39,15 +42,23 @@ private:
     std::string m_path;
 };
 
-/// One frame of a public format as ffprobe lists it.
+/// One frame of a public format as ffprobe lists it, or of a private format as its builder writes it. What is negative
+/// or empty is not compared.
 struct Packet {
     Bytes bytes;
-    int subtype = 0; ///< For video VX_SUBTYPE_I, _P or _B.
+    int subtype = 0;        ///< For video VX_SUBTYPE_I, _P or _B.
+    int64_t timestamp = -1; ///< Milliseconds.
+    int sequence = -1;
+    std::optional<TimeInfo> date;
 };
 
-/// The packets of the first video or audio stream of a file, in file order.
-std::vector<Packet> VideoPackets(const std::string& path);
-std::vector<Packet> AudioPackets(const std::string& path);
+/// Which of the times that ffprobe lists a container gives its frames, if any.
+enum class Clock { kNone, kPresentation, kDecoding };
+
+/// The packets of the first video or audio stream of a file, in file order, with the times of `clock` in whole
+/// milliseconds, rounded down.
+std::vector<Packet> VideoPackets(const std::string& path, Clock clock = Clock::kNone);
+std::vector<Packet> AudioPackets(const std::string& path, Clock clock = Clock::kNone);
 
 /// One checksum for each picture or audio frame that ffmpeg decodes from a public format.
 std::vector<std::string> DecodedChecksums(const std::string& path, const std::string& options = "");

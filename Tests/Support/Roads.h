@@ -2,6 +2,7 @@
 
 // The two roads of the C interface, driven as a caller would, with every frame copied out.
 
+#include "Records/FrameInfo.h"
 #include "Support/ByteWriter.h"
 #include "Vexil.h"
 
@@ -16,6 +17,8 @@ namespace Tovra::Vexil::Testing {
 struct Frame : VX_FRAME_INFO {
     Frame() : VX_FRAME_INFO{} {}
     explicit Frame(const VX_FRAME_INFO& info, const VX_INDEX_INFO& entry = {});
+
+    TimeInfo Date() const { return {year, month, day, hour, minute, second, millisecond}; }
 
     Bytes body, data, aux, signature, tagB0, tagB1;
     VX_INDEX_INFO index{};
