@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 
 namespace Tovra::Vexil::Testing {
 namespace {
@@ -44,7 +45,7 @@ AssertionResult SamePayload(const std::optional<Frame>& actual, const Frame& exp
         return AssertionFailure() << "another body: " << actual->body.size() << " bytes, not " << expected.body.size();
     const auto fields = [](const Frame& frame) {
         return std::tuple(frame.frametype, frame.framesubtype, frame.encodetype, frame.valid, frame.timestamp,
-                          frame.frameseq, frame.width, frame.height);
+                          frame.frameseq, frame.width, frame.height, frame.macurchannel);
     };
     if (fields(*actual) != fields(expected))
         return AssertionFailure() << testing::PrintToString(fields(*actual)) << " instead of "
@@ -84,15 +85,35 @@ void ExpectTrack(const Frames& frames, const Track& track)
     }
 }
 
-/// A cut costs frames but invents none. Where only the next frame ends a frame, the last one comes out cut.
+/// A stream is told apart by its frame type and `macurchannel`.
+using StreamKey = std::pair<int, int>;
+
+StreamKey KeyOf(const Frame& frame)
+{
+    return {frame.frametype, frame.macurchannel};
+}
+
+Frames OfStream(Frames frames, StreamKey stream)
+{
+    std::erase_if(frames, [stream](const Frame& frame) { return KeyOf(frame) != stream; });
+    return frames;
+}
+
+/// A cut costs frames but invents none. Where only the next frame ends a frame, the last one of a stream comes out cut.
 void ExpectLeadingFrames(const Frames& actual, const Frames& all)
 {
-    for (const int type : {VX_FRAME_VIDEO, VX_FRAME_AUDIO}) {
-        const auto bodies = Bodies(OfType(Sound(actual), type));
-        const auto expected = Bodies(OfType(Sound(all), type));
+    std::set<StreamKey> streams;
+    for (const Frames* frames : {&actual, &all}) {
+        for (const int type : {VX_FRAME_VIDEO, VX_FRAME_AUDIO})
+            std::ranges::transform(OfType(*frames, type), std::inserter(streams, streams.end()), KeyOf);
+    }
+    for (const StreamKey& stream : streams) {
+        const auto bodies = Bodies(OfStream(Sound(actual), stream));
+        const auto expected = Bodies(OfStream(Sound(all), stream));
         ASSERT_LE(bodies.size(), expected.size());
         for (size_t i = 0; i + 1 < bodies.size(); ++i)
-            ASSERT_TRUE(bodies[i] == expected[i]) << "frame " << i << " of type " << type;
+            ASSERT_TRUE(bodies[i] == expected[i])
+                << "frame " << i << " of type " << stream.first << ", channel " << stream.second;
     }
 }
 
@@ -108,7 +129,18 @@ protected:
     {
         ASSERT_FALSE(frames.empty());
         ExpectTrack(OfType(frames, VX_FRAME_VIDEO), m_content.video);
-        ExpectTrack(OfType(frames, VX_FRAME_AUDIO), m_content.audio);
+        if (m_content.moreAudio.empty()) {
+            ExpectTrack(OfType(frames, VX_FRAME_AUDIO), m_content.audio);
+        } else {
+            size_t audioFrames = 0;
+            for (size_t number = 0; number <= m_content.moreAudio.size(); ++number) {
+                SCOPED_TRACE("audio stream " + std::to_string(number));
+                const Frames own = OfStream(frames, {VX_FRAME_AUDIO, static_cast<int>(number)});
+                ExpectTrack(own, number == 0 ? m_content.audio : m_content.moreAudio[number - 1]);
+                audioFrames += own.size();
+            }
+            EXPECT_EQ(audioFrames, OfType(frames, VX_FRAME_AUDIO).size());
+        }
         if (m_sample.check)
             m_sample.check(frames);
     }

@@ -13,12 +13,19 @@ std::string TsFile(const std::string& codecs)
     return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -pes_payload_size 0 " + codecs, "ts");
 }
 
+/// Each audio stream counts its frames from 1.
+Track AudioTrack(const std::string& path, int audioType, int sampleRate, int stream = 0)
+{
+    return Track{AudioPackets(path, Clock::kPresentation, stream), audioType}.Numbered(1).Sound().Sampled(sampleRate,
+                                                                                                          1);
+}
+
 /// Frames carry their presentation time and a count of their kind from 1; the rate comes from the steps of the times.
 Content ContentOf(const std::string& path, int videoType, int audioType, int sampleRate = 8000)
 {
     return {ReadFile(path),
             ClipTrack(VideoPackets(path, Clock::kPresentation), videoType).Numbered(1).Sound().Rated(kClipRate),
-            Track{AudioPackets(path, Clock::kPresentation), audioType}.Numbered(1).Sound().Sampled(sampleRate, 1)};
+            AudioTrack(path, audioType, sampleRate)};
 }
 
 Content H264WithAac()
@@ -37,6 +44,23 @@ Content Mpeg2WithMp2()
 Content Mpeg4WithAac()
 {
     return ContentOf(TsFile("-c:v mpeg4 -q:v 12 -c:a aac -b:a 16k"), VX_ENCODE_MPEG4, VX_ENCODE_AAC);
+}
+
+/// Three audio streams in one program, as broadcasts carry their languages.
+Content H264WithThreeMp2()
+{
+    const auto tone = [](int frequency) {
+        return " -f lavfi -i sine=frequency=" + std::to_string(frequency) + ":sample_rate=8000:duration=0.8 ";
+    };
+    const std::string path = Ffmpeg(kVideoInput + kAudioInput + tone(660) + tone(880) +
+                                        "-map 0:v -map 1:a -map 2:a -map 3:a -g 10 -pes_payload_size 0 -c:v libx264 "
+                                        "-sc_threshold 0 -c:a mp2 -ar 16000 -b:a 32k",
+                                    "ts");
+    // As for Mpeg2WithMp2, the sample rate is not read.
+    Content content = ContentOf(path, VX_ENCODE_H264, VX_ENCODE_MP2, -1);
+    for (const int stream : {1, 2})
+        content.moreAudio.push_back(AudioTrack(path, VX_ENCODE_MP2, -1, stream));
+    return content;
 }
 
 /// As cameras write it: a clock in the PMT, G.711, and each picture in two PES packets with the audio between them.
@@ -75,6 +99,7 @@ const SampleRows kRows{
     {"TsH264", VX_STREAM_TS, kBothRoads, H264WithAac},
     {"TsMpeg2", VX_STREAM_TS, kBothRoads, Mpeg2WithMp2},
     {"TsMpeg4", VX_STREAM_TS, kBothRoads, Mpeg4WithAac},
+    {"TsThreeAudioStreams", VX_STREAM_TS, kBothRoads, H264WithThreeMp2},
     {"TsH265Camera", VX_STREAM_TS, kBothRoads, H265FromCamera},
 };
 

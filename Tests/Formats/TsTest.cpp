@@ -103,6 +103,7 @@ TEST(Ts, DescribesAudioAndDatesFromThePmt)
     EXPECT_THAT(Field(frames, &Frame::samplespersec), ElementsAre(12000, 16000, 8000, 16000, 16000));
     EXPECT_THAT(Field(frames, &Frame::channels), ElementsAre(2, 2, 1, 1, 1));
     EXPECT_THAT(Field(frames, &Frame::matotalchannels), Each(5));
+    EXPECT_THAT(Field(frames, &Frame::macurchannel), ElementsAre(0, 1, 2, 3, 4));
     EXPECT_THAT(Field(frames, &Frame::timestamp), Each(0xFFFFFFFF / 90));
     const Frame& f = frames[0];
     EXPECT_THAT((std::vector{f.year, f.month, f.day, f.hour, f.minute, f.second}),

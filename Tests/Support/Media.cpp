@@ -178,10 +178,10 @@ std::vector<Packet> VideoPackets(const std::string& path, Clock clock)
     return packets;
 }
 
-std::vector<Packet> AudioPackets(const std::string& path, Clock clock)
+std::vector<Packet> AudioPackets(const std::string& path, Clock clock, int stream)
 {
     std::vector<Packet> packets;
-    for (auto& [position, packet] : ProbePackets(path, "a:0", clock))
+    for (auto& [position, packet] : ProbePackets(path, "a:" + std::to_string(stream), clock))
         packets.push_back({.bytes = std::move(packet.bytes), .timestamp = packet.timestamp});
     return packets;
 }

@@ -55,10 +55,10 @@ struct Packet {
 /// Which of the times that ffprobe lists a container gives its frames, if any.
 enum class Clock { kNone, kPresentation, kDecoding };
 
-/// The packets of the first video or audio stream of a file, in file order, with the times of `clock` in whole
-/// milliseconds, rounded down.
+/// The packets of the first video stream, or of an audio stream, of a file, in file order, with the times of `clock`
+/// in whole milliseconds, rounded down.
 std::vector<Packet> VideoPackets(const std::string& path, Clock clock = Clock::kNone);
-std::vector<Packet> AudioPackets(const std::string& path, Clock clock = Clock::kNone);
+std::vector<Packet> AudioPackets(const std::string& path, Clock clock = Clock::kNone, int stream = 0);
 
 /// One checksum for each picture or audio frame that ffmpeg decodes from a public format.
 std::vector<std::string> DecodedChecksums(const std::string& path, const std::string& options = "");

@@ -40,6 +40,8 @@ struct Content {
     Bytes bytes;
     Track video;
     Track audio;
+    /// The further audio streams of a program, which `macurchannel` numbers from 1.
+    std::vector<Track> moreAudio;
 };
 
 struct Sample {

@@ -149,6 +149,7 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
 {
     const int codec = m_kind.encodeType;
     frame.encodetype = codec;
+    frame.macurchannel = static_cast<uint8_t>(m_nChannelIndex);
     frame.channels = 1;
     frame.bitspersample = kDefaultBitsPerSample;
     frame.bitspersec = kDefaultBitsPerSecond;
