@@ -80,12 +80,12 @@ std::optional<TimeInfo> ParseTimeDescriptor(ByteSpan bytes)
 int CTSDemuxer::DispatchPacket(TSPacket packet, const TSFilePos* filePos)
 {
     const uint16_t pid = packet.Pid();
+    if (CTsChnStream* channel = m_channelOfPid[pid]; channel && !IsTablePid(pid)) [[likely]]
+        return channel->InputPacket(packet, filePos, m_descTime);
     if (pid == kPatPid)
         ParsePAT(packet.GetSection());
-    else if (const auto program = m_mapPmtPid.find(pid); program != m_mapPmtPid.end())
-        ParsePMT(packet.GetSection(), program->second);
-    else if (const auto channel = m_mapStream.find(pid); channel != m_mapStream.end())
-        return channel->second.InputPacket(packet, filePos, m_descTime);
+    else if (m_pmtPids.test(pid))
+        ParsePMT(packet.GetSection(), m_mapPmtPid[pid]);
     return kOk;
 }
 
@@ -108,8 +108,11 @@ void CTSDemuxer::ParsePAT(ByteSpan section)
     CByteReader reader = ReadUpToCrc(section);
     if (!reader.Skip(kPatHeadSize))
         return;
-    while (const uint8_t* entry = reader.Take(kPatEntrySize))
-        m_mapPmtPid[LoadPid(entry + kPatEntryPidPos)] = LoadBE16(entry);
+    while (const uint8_t* entry = reader.Take(kPatEntrySize)) {
+        const uint16_t pid = LoadPid(entry + kPatEntryPidPos);
+        m_mapPmtPid[pid] = LoadBE16(entry);
+        m_pmtPids.set(pid);
+    }
 }
 
 void CTSDemuxer::ParsePMT(ByteSpan section, uint16_t programNumber)
@@ -137,6 +140,7 @@ void CTSDemuxer::AddStream(uint16_t programNumber, uint16_t pid, TSStreamKind ki
     ITSFrameSink& self = *this;
     const auto [channel, isNew] = m_mapStream.try_emplace(pid, programNumber, pid, channelIndex, kind, self);
     if (isNew) {
+        m_channelOfPid[pid] = &channel->second;
         VX_LOG(kLogTrace, "New CTsChnStream, Program %d, PID %d, Stream %d, FrameType %d\n", programNumber, pid,
                channelIndex, kind.frameType);
     } else {

@@ -2,6 +2,8 @@
 
 #include "StreamAnalzyer/MPEG-2/TSChnStream.h"
 
+#include <array>
+#include <bitset>
 #include <map>
 
 namespace Tovra::Vexil {
@@ -13,7 +15,7 @@ public:
     explicit CTSDemuxer(ITSFrameSink& sink) : m_sink(sink) {}
 
     /// Whether the PID carries the PAT or a PMT.
-    bool IsTablePid(uint16_t pid) const { return pid == kPatPid || m_mapPmtPid.contains(pid); }
+    bool IsTablePid(uint16_t pid) const { return pid == kPatPid || m_pmtPids.test(pid); }
     /// `filePos` is null on the stream road. kOk or kErrOutOfMemory.
     int DispatchPacket(TSPacket packet, const TSFilePos* filePos);
     /// Delivers the frames in progress, in the order of their PIDs.
@@ -40,6 +42,10 @@ private:
     std::map<uint16_t, programeInfo> m_mapProgram; ///< By program number.
     std::map<uint16_t, CTsChnStream> m_mapStream;  ///< By PID.
     TimeInfo m_descTime{};
+
+    // The maps as every packet asks them.
+    std::bitset<kTSPidCount> m_pmtPids;
+    std::array<CTsChnStream*, kTSPidCount> m_channelOfPid{};
 };
 
 } // namespace Tovra::Vexil
