@@ -309,12 +309,14 @@ TEST(Ts, FileFrameDataIsTheTablesAndTheFramesOwnPackets)
 {
     TsWriter ts;
     ts.Tables({kG711, kG711}).Pes(kPid, {1}).Pes(kPid + 1, {2}).Tables({kG711, kG711}).Packets(kPid, false, {3});
-    ts.Pes(kPid, {4});
+    // More tables than usual wait for the second frame.
+    ts.Pes(kPid, {4}).Tables({kG711, kG711}).Tables({kG711, kG711}).Tables({kG711, kG711}).Pes(kPid, {5});
     const FileRoad file(ts.Get(), VX_STREAM_TS);
-    EXPECT_THAT(Field(file.frames, &Frame::data), ElementsAre(PacketsAt(ts.Get(), {0, 1, 4, 5, 2, 6}),
-                                                              PacketsAt(ts.Get(), {7}), PacketsAt(ts.Get(), {3})));
+    EXPECT_THAT(Field(file.frames, &Frame::data),
+                ElementsAre(PacketsAt(ts.Get(), {0, 1, 4, 5, 2, 6}), PacketsAt(ts.Get(), {8, 9, 10, 11, 12, 13, 7}),
+                            PacketsAt(ts.Get(), {14}), PacketsAt(ts.Get(), {3})));
     EXPECT_FALSE(file.summary);
-    EXPECT_THAT(Bodies(ParseEveryWay(ts.Get())), ElementsAre(Bytes{1, 3}, Bytes{4}, Bytes{2}));
+    EXPECT_THAT(Bodies(ParseEveryWay(ts.Get())), ElementsAre(Bytes{1, 3}, Bytes{4}, Bytes{5}, Bytes{2}));
 }
 
 TEST(Ts, AFrameAbove5MiBComesWhole)

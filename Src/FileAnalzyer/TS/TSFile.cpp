@@ -82,7 +82,7 @@ void CTSFile::WalkPackets(bool atEnd)
 
 void CTSFile::LogTablePacket(TSPacket packet, int64_t offset)
 {
-    if (m_tableLog.bytes.GetLength() > kMaxTableBytes) {
+    if (m_tableLog.GetLength() > kMaxTableBytes) {
         VX_LOG(kLogError, "FrameLen is more than 5M.\n");
         m_tableLog.Clear();
     }
@@ -97,10 +97,16 @@ void CTSFile::OnFrame(FrameInfo& frame, CTsChnStream& channel)
         return;
 
     int result = kOk;
-    frame.SetData(channel.GetPacketLog().bytes.Bytes());
-    if (!m_tableLog.bytes.IsEmpty()) {
-        result = m_tableLog.bytes.Append(frame.Data());
-        frame.SetData(m_tableLog.bytes.Bytes());
+    TSPacketLog& packets = channel.GetPacketLog();
+    frame.SetData(packets.Bytes());
+    if (!m_tableLog.IsEmpty()) {
+        frame.SetData(packets.PutInFront(m_tableLog.Bytes()));
+        if (frame.framedatalen == 0) {
+            m_joinedData.Reset();
+            if ((result = m_joinedData.Append(m_tableLog.Bytes())) == kOk)
+                result = m_joinedData.Append(packets.Bytes());
+            frame.SetData(m_joinedData.Bytes());
+        }
     }
     IndexInfo index{};
     if (result == kOk)
@@ -111,10 +117,10 @@ void CTSFile::OnFrame(FrameInfo& frame, CTsChnStream& channel)
     m_tableLog.Clear();
 }
 
-int CTSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, const CTsChnStream& channel)
+int CTSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, CTsChnStream& channel)
 {
     const CVXAutoMutexLock lock(m_readMutex);
-    m_framePositions.push_back({channel.GetPid(), m_tableLog.ranges, channel.GetPacketLog().ranges});
+    m_framePositions.push_back({channel.GetPid(), m_tableLog.Ranges(), channel.GetPacketLog().Ranges()});
     const int result = m_indexList.AddIndex(index, frame, nullptr);
     if (result != kOk)
         m_framePositions.pop_back();

@@ -25,7 +25,7 @@ private:
     void WalkPackets(bool atEnd);
     void LogTablePacket(TSPacket packet, int64_t offset);
     void OnFrame(FrameInfo& frame, CTsChnStream& channel) override;
-    int AddEntry(IndexInfo& index, const FrameInfo& frame, const CTsChnStream& channel);
+    int AddEntry(IndexInfo& index, const FrameInfo& frame, CTsChnStream& channel);
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
     int ReadPackets(const std::vector<VX_POSRANGE>& ranges, std::optional<uint16_t> pid, CByteBuffer& packets);
@@ -36,6 +36,7 @@ private:
     CTSPacketSync m_sync{CTSPacketSync::CutLog::Plain};
     CTSDemuxer m_demuxer{*this};
     TSPacketLog m_tableLog;
+    CByteBuffer m_joinedData; ///< Where more tables wait than a frame has room for in front.
     int64_t m_nSliceStart = 0;
     int64_t m_nRunStart = 0; ///< The packets taken since sync was last lost lie from here up to `m_nRunEnd`.
     int64_t m_nRunEnd = 0;

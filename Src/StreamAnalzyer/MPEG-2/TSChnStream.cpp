@@ -83,7 +83,7 @@ int CTsChnStream::InputPacket(TSPacket packet, const TSFilePos* filePos, const T
     if (!m_bStarted)
         return kOk;
 
-    if (std::max(m_frameBuffer.GetLength(), m_packetLog.bytes.GetLength()) > kMaxFrameSize - kTSPacketSize) {
+    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize) {
         VX_LOG_ENDLESS_FRAME();
         Clear();
     } else if (m_frameBuffer.Append(data.bytes) != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) {

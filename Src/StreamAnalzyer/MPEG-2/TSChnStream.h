@@ -44,10 +44,14 @@ public:
     uint16_t GetPid() const { return m_nPid; }
     /// The sink may adopt this.
     CByteBuffer& GetFrameBuffer() { return m_frameBuffer; }
-    /// Exactly the packets that the frame buffer was filled from.
-    const TSPacketLog& GetPacketLog() const { return m_packetLog; }
+    /// Exactly the packets that the frame buffer was filled from, with room in front for the tables that precede them
+    /// in `framedata`.
+    TSPacketLog& GetPacketLog() { return m_packetLog; }
 
 private:
+    /// A PAT and a PMT or two.
+    static constexpr size_t kTableRoom = 4 * kTSPacketSize;
+
     void SetType(TSStreamKind kind);
     void StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date);
     FrameInfo BeginRecord(const TimeInfo& date) const;
@@ -69,7 +73,7 @@ private:
 
     // The frame in progress.
     CByteBuffer m_frameBuffer;
-    TSPacketLog m_packetLog;
+    TSPacketLog m_packetLog{kTableRoom};
     uint32_t m_nFramePts = 0;
     size_t m_nExamined = 0;     ///< The bytes that were there at the last picture start.
     bool m_bFieldWaits = false; ///< Those bytes hold one field.

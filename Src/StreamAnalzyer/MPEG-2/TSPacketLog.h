@@ -15,25 +15,54 @@ struct TSFilePos {
 
 /// Packets as they are, and the file ranges in which they can be found again. A range begins and ends with a logged
 /// packet and spans the packets of other PIDs between them, so a frame has more than one only where sync was lost.
-struct TSPacketLog {
-    CByteBuffer bytes;
-    std::vector<VX_POSRANGE> ranges;
+class TSPacketLog {
+public:
+    /// With `frontRoom`, that many bytes of other packets can later stand in front of the logged ones without moving
+    /// them.
+    explicit TSPacketLog(size_t frontRoom = 0) : m_frontRoom(frontRoom) {}
+
+    ByteSpan Bytes() const { return m_bytes.Bytes().subspan(m_front); }
+    size_t GetLength() const { return m_bytes.GetLength() - m_front; }
+    bool IsEmpty() const { return GetLength() == 0; }
+    const std::vector<VX_POSRANGE>& Ranges() const { return m_ranges; }
 
     [[nodiscard]] int Add(TSPacket packet, TSFilePos pos)
     {
-        if (const int result = bytes.Append(packet.Bytes()); result != kOk)
+        if (m_bytes.IsEmpty() && m_frontRoom != 0) {
+            if (const int result = m_bytes.Resize(m_frontRoom); result != kOk)
+                return result;
+            m_front = m_frontRoom;
+        }
+        if (const int result = m_bytes.Append(packet.Bytes()); result != kOk)
             return result;
-        if (ranges.empty() || ranges.back().end + 1 < pos.runStart)
-            ranges.push_back({.start = pos.offset});
-        ranges.back().end = pos.offset + kTSPacketSize - 1;
+        if (m_ranges.empty() || m_ranges.back().end + 1 < pos.runStart)
+            m_ranges.push_back({.start = pos.offset});
+        m_ranges.back().end = pos.offset + kTSPacketSize - 1;
         return kOk;
+    }
+
+    /// `packets` followed by the logged ones, all in one place; empty where the room in front is too small. It lasts
+    /// until the next Add or Clear.
+    ByteSpan PutInFront(ByteSpan packets)
+    {
+        if (packets.size() > m_front)
+            return {};
+        std::memcpy(m_bytes.GetData() + m_front - packets.size(), packets.data(), packets.size());
+        return m_bytes.Bytes().subspan(m_front - packets.size());
     }
 
     void Clear()
     {
-        bytes.Reset();
-        ranges.clear();
+        m_bytes.Reset();
+        m_front = 0;
+        m_ranges.clear();
     }
+
+private:
+    size_t m_frontRoom;
+    CByteBuffer m_bytes; ///< From `m_front` on, the packets.
+    size_t m_front = 0;
+    std::vector<VX_POSRANGE> m_ranges;
 };
 
 } // namespace Tovra::Vexil
