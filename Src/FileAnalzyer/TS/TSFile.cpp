@@ -71,23 +71,20 @@ void CTSFile::WalkPackets(bool atEnd)
         if (offset != m_nRunEnd)
             m_nRunStart = offset;
         m_nRunEnd = offset + kTSPacketSize;
-
-        if (m_demuxer.IsTablePid(packet.Pid()))
-            LogTablePacket(packet, offset);
         const TSFilePos filePos{offset, m_nRunStart};
         NoteResult(m_demuxer.DispatchPacket(packet, &filePos));
     }
     NoteResult(m_view.Consume(pos));
 }
 
-void CTSFile::LogTablePacket(TSPacket packet, int64_t offset)
+void CTSFile::OnTablePacket(TSPacket packet, const TSFilePos& pos)
 {
     if (m_tableLog.GetLength() > kMaxTableBytes) {
         VX_LOG(kLogError, "FrameLen is more than 5M.\n");
         m_tableLog.Clear();
     }
     // Each as a run of its own, so that no range of tables spans anything else.
-    NoteResult(m_tableLog.Add(packet, {offset, offset}));
+    NoteResult(m_tableLog.Add(packet, {pos.offset, pos.offset}));
 }
 
 void CTSFile::OnFrame(FrameInfo& frame, CTsChnStream& channel)

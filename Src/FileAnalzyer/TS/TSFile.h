@@ -23,8 +23,8 @@ private:
 
     int FeedBlocks(IFileManipulate& file, int64_t length);
     void WalkPackets(bool atEnd);
-    void LogTablePacket(TSPacket packet, int64_t offset);
     void OnFrame(FrameInfo& frame, CTsChnStream& channel) override;
+    void OnTablePacket(TSPacket packet, const TSFilePos& pos) override;
     int AddEntry(IndexInfo& index, const FrameInfo& frame, CTsChnStream& channel);
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;

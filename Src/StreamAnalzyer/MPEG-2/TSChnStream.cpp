@@ -77,20 +77,32 @@ void CTsChnStream::Update(TSStreamKind kind)
 
 int CTsChnStream::InputPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date)
 {
-    const TSElementaryData data = packet.GetElementaryData();
-    if (data.pesPts)
-        StartPes(data.bytes, *data.pesPts, date);
+    const ByteSpan bytes = packet.StartsUnit() ? StartUnit(packet, date) : packet.GetPayload();
     if (!m_bStarted)
         return kOk;
 
-    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize) {
+    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize)
+        [[unlikely]] {
         VX_LOG_ENDLESS_FRAME();
         Clear();
-    } else if (m_frameBuffer.Append(data.bytes) != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) {
+        return kOk;
+    }
+    // Most packets carry nothing but payload, which a copy of known length takes fastest.
+    const int result = bytes.size() == kTSFullPayload ? m_frameBuffer.Append(ByteSpan(bytes.data(), kTSFullPayload))
+                                                      : m_frameBuffer.Append(bytes);
+    if (result != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) [[unlikely]] {
         Clear();
         return kErrOutOfMemory;
     }
     return kOk;
+}
+
+ByteSpan CTsChnStream::StartUnit(TSPacket packet, const TimeInfo& date)
+{
+    const TSElementaryData data = packet.GetElementaryData();
+    if (data.pesPts)
+        StartPes(data.bytes, *data.pesPts, date);
+    return data.bytes;
 }
 
 void CTsChnStream::StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date)

@@ -15,6 +15,8 @@ public:
     virtual ~ITSFrameSink() = default;
     /// `frame` points into the buffer of `channel`, which is emptied after the call.
     virtual void OnFrame(FrameInfo& frame, CTsChnStream& channel) = 0;
+    /// A packet of the PAT or of a PMT, where the file road gives its place.
+    virtual void OnTablePacket(TSPacket /*packet*/, const TSFilePos& /*pos*/) {}
 };
 
 /// What a stream_type of the PMT stands for.
@@ -53,6 +55,8 @@ private:
     static constexpr size_t kTableRoom = 4 * kTSPacketSize;
 
     void SetType(TSStreamKind kind);
+    /// The packet's elementary-stream bytes, where a PES packet may begin.
+    ByteSpan StartUnit(TSPacket packet, const TimeInfo& date);
     void StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date);
     FrameInfo BeginRecord(const TimeInfo& date) const;
     void DeliverAudio(FrameInfo frame);

@@ -77,16 +77,17 @@ std::optional<TimeInfo> ParseTimeDescriptor(ByteSpan bytes)
 
 } // namespace
 
-int CTSDemuxer::DispatchPacket(TSPacket packet, const TSFilePos* filePos)
+void CTSDemuxer::ReadTable(TSPacket packet, const TSFilePos* filePos)
 {
     const uint16_t pid = packet.Pid();
-    if (CTsChnStream* channel = m_channelOfPid[pid]; channel && !IsTablePid(pid)) [[likely]]
-        return channel->InputPacket(packet, filePos, m_descTime);
+    if (!IsTablePid(pid))
+        return;
+    if (filePos)
+        m_sink.OnTablePacket(packet, *filePos);
     if (pid == kPatPid)
         ParsePAT(packet.GetSection());
-    else if (m_pmtPids.test(pid))
+    else
         ParsePMT(packet.GetSection(), m_mapPmtPid[pid]);
-    return kOk;
 }
 
 void CTSDemuxer::FlushChannels()
@@ -112,6 +113,7 @@ void CTSDemuxer::ParsePAT(ByteSpan section)
         const uint16_t pid = LoadPid(entry + kPatEntryPidPos);
         m_mapPmtPid[pid] = LoadBE16(entry);
         m_pmtPids.set(pid);
+        m_channelOfPid[pid] = nullptr;
     }
 }
 
@@ -140,7 +142,8 @@ void CTSDemuxer::AddStream(uint16_t programNumber, uint16_t pid, TSStreamKind ki
     ITSFrameSink& self = *this;
     const auto [channel, isNew] = m_mapStream.try_emplace(pid, programNumber, pid, channelIndex, kind, self);
     if (isNew) {
-        m_channelOfPid[pid] = &channel->second;
+        if (!IsTablePid(pid))
+            m_channelOfPid[pid] = &channel->second;
         VX_LOG(kLogTrace, "New CTsChnStream, Program %d, PID %d, Stream %d, FrameType %d\n", programNumber, pid,
                channelIndex, kind.frameType);
     } else {

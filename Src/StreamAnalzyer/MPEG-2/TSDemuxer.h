@@ -14,10 +14,14 @@ class CTSDemuxer final : private ITSFrameSink {
 public:
     explicit CTSDemuxer(ITSFrameSink& sink) : m_sink(sink) {}
 
-    /// Whether the PID carries the PAT or a PMT.
-    bool IsTablePid(uint16_t pid) const { return pid == kPatPid || m_pmtPids.test(pid); }
     /// `filePos` is null on the stream road. kOk or kErrOutOfMemory.
-    int DispatchPacket(TSPacket packet, const TSFilePos* filePos);
+    int DispatchPacket(TSPacket packet, const TSFilePos* filePos)
+    {
+        if (CTsChnStream* channel = m_channelOfPid[packet.Pid()]) [[likely]]
+            return channel->InputPacket(packet, filePos, m_descTime);
+        ReadTable(packet, filePos);
+        return kOk;
+    }
     /// Delivers the frames in progress, in the order of their PIDs.
     void FlushChannels();
     /// Drops the frames in progress; the programs stay known.
@@ -32,6 +36,9 @@ private:
         int nAudioCount = 0;
     };
 
+    /// Whether the PID carries the PAT or a PMT.
+    bool IsTablePid(uint16_t pid) const { return pid == kPatPid || m_pmtPids.test(pid); }
+    void ReadTable(TSPacket packet, const TSFilePos* filePos);
     void ParsePAT(ByteSpan section);
     void ParsePMT(ByteSpan section, uint16_t programNumber);
     void AddStream(uint16_t programNumber, uint16_t pid, TSStreamKind kind, int channelIndex);
@@ -43,7 +50,7 @@ private:
     std::map<uint16_t, CTsChnStream> m_mapStream;  ///< By PID.
     TimeInfo m_descTime{};
 
-    // The maps as every packet asks them.
+    // The maps as every packet asks them. A PID that carries a table has no channel here.
     std::bitset<kTSPidCount> m_pmtPids;
     std::array<CTsChnStream*, kTSPidCount> m_channelOfPid{};
 };

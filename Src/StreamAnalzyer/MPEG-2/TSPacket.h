@@ -14,6 +14,8 @@ constexpr int kTSPacketSize = 188;
 constexpr uint8_t kTSSyncByte = 0x47;
 constexpr int kTSPidCount = 0x2000;
 constexpr int kTSCounterMask = 0x0F;
+/// The payload of a packet without adaptation field.
+constexpr size_t kTSFullPayload = kTSPacketSize - 4;
 
 /// A 13-bit PID, as packets and tables hold it.
 inline uint16_t LoadPid(const uint8_t* bytes)
