@@ -75,22 +75,18 @@ void CTsChnStream::Update(TSStreamKind kind)
     SetType(kind);
 }
 
-int CTsChnStream::InputPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date)
+int CTsChnStream::InputAnyPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date)
 {
     const ByteSpan bytes = packet.StartsUnit() ? StartUnit(packet, date) : packet.GetPayload();
     if (!m_bStarted)
         return kOk;
 
-    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize)
-        [[unlikely]] {
+    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize) {
         VX_LOG_ENDLESS_FRAME();
         Clear();
         return kOk;
     }
-    // Most packets carry nothing but payload, which a copy of known length takes fastest.
-    const int result = bytes.size() == kTSFullPayload ? m_frameBuffer.Append(ByteSpan(bytes.data(), kTSFullPayload))
-                                                      : m_frameBuffer.Append(bytes);
-    if (result != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) [[unlikely]] {
+    if (m_frameBuffer.Append(bytes) != kOk || (filePos && m_packetLog.Add(packet, *filePos) != kOk)) {
         Clear();
         return kErrOutOfMemory;
     }

@@ -37,7 +37,17 @@ public:
     /// A later PMT names the PID again.
     void Update(TSStreamKind kind);
     /// With `filePos` the packet is also logged. kErrOutOfMemory costs the frame in progress.
-    int InputPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date);
+    int InputPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date)
+    {
+        // Most packets go on with the frame in progress, which has room for them.
+        if (packet.IsPlainContinuation() && m_bStarted && HasRoom(filePos != nullptr)) [[likely]] {
+            std::ignore = m_frameBuffer.TryAppend(packet.Bytes().last(kTSFullPayload));
+            if (filePos)
+                m_packetLog.AddInRoom(packet, *filePos);
+            return kOk;
+        }
+        return InputAnyPacket(packet, filePos, date);
+    }
     /// Delivers whatever is collected.
     void FlushFrame(const TimeInfo& date);
     /// Drops the frame in progress and waits for the next PES packet.
@@ -55,6 +65,14 @@ private:
     static constexpr size_t kTableRoom = 4 * kTSPacketSize;
 
     void SetType(TSStreamKind kind);
+    int InputAnyPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date);
+    bool HasRoom(bool logged) const
+    {
+        constexpr size_t kMaxLength = kMaxFrameSize - kTSPacketSize;
+        return m_frameBuffer.GetCapacity() - m_frameBuffer.GetLength() >= kTSFullPayload &&
+               std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) <= kMaxLength &&
+               (!logged || m_packetLog.HasRoom());
+    }
     /// The packet's elementary-stream bytes, where a PES packet may begin.
     ByteSpan StartUnit(TSPacket packet, const TimeInfo& date);
     void StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date);

@@ -38,6 +38,11 @@ public:
     bool StartsUnit() const { return (m_bytes[1] & kUnitStartBit) != 0; }
     uint16_t Pid() const { return LoadPid(m_bytes + 1); }
     uint8_t ContinuityCounter() const { return m_bytes[3] & kTSCounterMask; }
+    /// Nothing but kTSFullPayload bytes of payload, which begin no unit: the packet that comes most.
+    bool IsPlainContinuation() const
+    {
+        return (m_bytes[1] & kUnitStartBit) == 0 && (m_bytes[3] & (kAdaptationFieldBit | kPayloadBit)) == kPayloadBit;
+    }
 
     ByteSpan GetPayload() const
     {

@@ -4,6 +4,8 @@
 #include "StreamAnalzyer/MPEG-2/TSPacket.h"
 #include "Tools/ByteBuffer.h"
 
+#include <tuple>
+
 namespace Tovra::Vexil {
 
 /// Where a packet lies in its file.
@@ -35,10 +37,17 @@ public:
         }
         if (const int result = m_bytes.Append(packet.Bytes()); result != kOk)
             return result;
-        if (m_ranges.empty() || m_ranges.back().end + 1 < pos.runStart)
-            m_ranges.push_back({.start = pos.offset});
-        m_ranges.back().end = pos.offset + kTSPacketSize - 1;
+        AddRange(pos);
         return kOk;
+    }
+
+    /// Whether AddInRoom may take the next packet.
+    bool HasRoom() const { return !m_bytes.IsEmpty() && m_bytes.GetCapacity() - m_bytes.GetLength() >= kTSPacketSize; }
+
+    void AddInRoom(TSPacket packet, TSFilePos pos)
+    {
+        std::ignore = m_bytes.TryAppend(packet.Bytes());
+        AddRange(pos);
     }
 
     /// `packets` followed by the logged ones, all in one place; empty where the room in front is too small. It lasts
@@ -59,6 +68,13 @@ public:
     }
 
 private:
+    void AddRange(TSFilePos pos)
+    {
+        if (m_ranges.empty() || m_ranges.back().end + 1 < pos.runStart)
+            m_ranges.push_back({.start = pos.offset});
+        m_ranges.back().end = pos.offset + kTSPacketSize - 1;
+    }
+
     size_t m_frontRoom;
     CByteBuffer m_bytes; ///< From `m_front` on, the packets.
     size_t m_front = 0;
