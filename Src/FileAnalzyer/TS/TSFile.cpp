@@ -52,7 +52,7 @@ int CTSFile::FeedBlocks(IFileManipulate& file, int64_t length)
     const int result = ForEachBlock(file, length, [&](ByteSpan block) {
         if (IsStopped() || (accepted = m_view.SetData(block)) != kOk)
             return false;
-        WalkPackets(false);
+        WalkPackets(false, block);
         m_view.CommitTail();
         done += std::ssize(block);
         SetProgress(done, length);
@@ -61,11 +61,16 @@ int CTSFile::FeedBlocks(IFileManipulate& file, int64_t length)
     return result != kOk ? result : accepted;
 }
 
-void CTSFile::WalkPackets(bool atEnd)
+/// `block` is the view's last chunk. The packets that lie in it are read there, without asking the view.
+void CTSFile::WalkPackets(bool atEnd, ByteSpan block)
 {
     const int64_t viewOffset = m_nSliceStart + m_view.GetBaseOffset();
+    const int blockPos = m_view.GetSize() - static_cast<int>(block.size());
     int pos = 0;
-    for (; const uint8_t* bytes = m_sync.NextPacket(m_view, pos, atEnd); pos += kTSPacketSize) {
+    for (;; pos += kTSPacketSize) {
+        const uint8_t* bytes = pos >= blockPos ? m_sync.NextConfirmedPacket(block, pos - blockPos) : nullptr;
+        if (!bytes && !(bytes = m_sync.NextPacket(m_view, pos, atEnd)))
+            break;
         const TSPacket packet(bytes);
         const int64_t offset = viewOffset + pos;
         if (offset != m_nRunEnd)

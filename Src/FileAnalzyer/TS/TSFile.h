@@ -22,7 +22,7 @@ private:
     };
 
     int FeedBlocks(IFileManipulate& file, int64_t length);
-    void WalkPackets(bool atEnd);
+    void WalkPackets(bool atEnd, ByteSpan block = {});
     void OnFrame(FrameInfo& frame, CTsChnStream& channel) override;
     void OnTablePacket(TSPacket packet, const TSFilePos& pos) override;
     int AddEntry(IndexInfo& index, const FrameInfo& frame, CTsChnStream& channel);

@@ -26,14 +26,28 @@ public:
                 return nullptr;
             bytes = view.GetData(pos, kTSPacketSize);
         }
-        const TSPacket packet(bytes);
-        m_lastCounters[packet.Pid()] = packet.ContinuityCounter();
-        return bytes;
+        return Take(bytes);
+    }
+
+    /// NextPacket for the packet at `pos` in `bytes`, where they hold it, the byte behind it, and that byte is a sync
+    /// byte. Else null, and NextPacket has to decide.
+    const uint8_t* NextConfirmedPacket(ByteSpan bytes, size_t pos)
+    {
+        if (pos + kTSPacketSize >= bytes.size() || bytes[pos] != kTSSyncByte ||
+            bytes[pos + kTSPacketSize] != kTSSyncByte)
+            return nullptr;
+        return Take(&bytes[pos]);
     }
 
 private:
     static constexpr uint8_t kNoCounter = 0xFF;
 
+    const uint8_t* Take(const uint8_t* bytes)
+    {
+        const TSPacket packet(bytes);
+        m_lastCounters[packet.Pid()] = packet.ContinuityCounter();
+        return bytes;
+    }
     bool Resynchronise(CLogicData& view, int& pos, bool atEnd) const;
     bool ContinuesItsPid(TSPacket packet) const;
 
