@@ -198,10 +198,8 @@ FrameInfo CTsChnStream::DescribeVideo(const TimeInfo& date)
     frame.deinterlace = kDeinterlaceUnknown;
     frame.macurchannel = static_cast<uint8_t>(m_nChannelIndex);
     if (m_pESParser) {
-        m_pESParser->Parse(frame.Body(), frame);
-        frame.framesubtype = m_pESParser->GetFrameType(frame.Body());
+        ReadPictureHeaders(*m_pESParser, frame.Body(), frame);
         frame.encodetype = m_kind.encodeType;
-        frame.picstruct = GetPictureStructure(*m_pESParser, frame.Body(), frame.picstruct);
     }
     return frame;
 }
