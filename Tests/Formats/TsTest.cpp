@@ -283,6 +283,32 @@ TEST(Ts, ReadsATableOnlyFromThePacketWhereItBegins)
     EXPECT_THAT(Bodies(ParseEveryWay(ts.Get())), ElementsAre(Bytes(400, 1), Bytes(400, 2)));
 }
 
+TEST(Ts, APidOfTheTablesCarriesNoFrames)
+{
+    // A PAT that takes the audio PID for the PMT of program 8.
+    const Bytes pat = {0, 0, 0xB0, 0x0D, 0, 1, 0xC1, 0, 0, 0, 8, 0xE0 | kPid >> 8, kPid & 0xFF, 0, 0, 0, 0};
+    TsWriter late;
+    late.Tables({kG711}).Pes(kPid, Bytes(400, 1), 4500).Pes(kPid, Bytes(400, 2), 9000).Packets(0, true, pat);
+    late.Pes(kPid, Bytes(400, 3), 13500);
+    EXPECT_THAT(Bodies(ParseEveryWay(late.Get())), ElementsAre(Bytes(400, 1), Bytes(400, 2)));
+
+    // A PMT that names its own PID as a stream.
+    constexpr int kPmt = TsWriter::kPmtPid;
+    const Bytes pmt = ByteWriter()
+                          .Append({0, 2, 0xB0, 0x17, 0, 7, 0xC1, 0, 0, 0xE1, 0, 0xF0, 0})
+                          .U8(kG711)
+                          .BE16(0xE000 | kPmt)
+                          .BE16(0xF000)
+                          .U8(kG711)
+                          .BE16(0xE000 | kPid)
+                          .BE16(0xF000)
+                          .BE32(0);
+    TsWriter own;
+    own.Tables({}).Packets(kPmt, true, pmt).Pes(kPmt, Bytes(400, 1), 4500).Pes(kPid, Bytes(400, 2), 4500);
+    own.Pes(kPmt, Bytes(400, 3), 9000).Pes(kPid, Bytes(400, 4), 9000);
+    EXPECT_THAT(Bodies(ParseEveryWay(own.Get())), ElementsAre(Bytes(400, 2), Bytes(400, 4)));
+}
+
 TEST(Ts, StreamFrameDataAddsUpToTheInput)
 {
     const Bytes bytes = NumberedAudio(3);
