@@ -101,6 +101,25 @@ TEST(Avi, AWrongSizeCostsOneChunk)
     }
 }
 
+TEST(Avi, AnEmptyChunkEndsAtTheFirstHeadBehindItsSize)
+{
+    const Bytes empty = RiffChunk("00dc", {});
+    // Right behind; behind a pad byte that a writer put anyway; at a word whose first character is not looked at;
+    // behind bytes that begin no head.
+    const std::pair<Bytes, size_t> cases[] = {{{}, 8}, {{0}, 9}, {{'9', 'd', 'b'}, 7}, {{'x', 'y', 'z', 'w'}, 12}};
+    for (const auto& [after, length] : cases) {
+        const Bytes chunk = Concat({empty, after});
+        for (const size_t chunkSize : {size_t{1}, kWhole}) {
+            SCOPED_TRACE(std::to_string(length) + " in chunks of " + std::to_string(chunkSize));
+            const Frames frames = ParseAvi({AviVideoStream("MJPG")}, {kVideoChunk, chunk, kVideoChunk}, chunkSize);
+            ASSERT_EQ(frames.size(), 3U);
+            EXPECT_EQ(frames[1].valid, VX_STATUS_BAD_LENGTH);
+            EXPECT_EQ(frames[1].data, Bytes(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length)));
+            EXPECT_EQ(Bodies(Sound(frames)), std::vector(2, kPayload));
+        }
+    }
+}
+
 TEST(Avi, AHeaderListThatIsTooLongEndsAtTheMovie)
 {
     constexpr size_t kHeaderListSizeOffset = 16;

@@ -176,10 +176,27 @@ bool CAVIStream::EndsAtHead(CLogicData& view, int64_t end) const
 
 bool CAVIStream::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame)
 {
-    if (!CStreamParseBase::SearchNextFrameHead(view, frameStart, frame))
+    if (!MeasureEmptyChunk(view, frameStart, frame) && !CStreamParseBase::SearchNextFrameHead(view, frameStart, frame))
         return false;
     frame.framebodylen = frame.framedatalen;
     return true;
+}
+
+/// Recorders write an empty chunk for each picture that they drop, and its next head follows its size field. What the
+/// search behind the head word would find, found in the words that lie there; false where none of them is a head.
+bool CAVIStream::MeasureEmptyChunk(CLogicData& view, int frameStart, FrameInfo& frame) const
+{
+    constexpr int kWords = kChunkHeadSize - kHeadWordSize + 1;
+    const uint8_t* head = view.GetData(frameStart, kChunkHeadSize + kHeadWordSize);
+    if (!head || LoadLE32(head + kChunkSizeOffset) != 0)
+        return false;
+    for (int offset = kHeadWordSize; offset < kHeadWordSize + kWords; ++offset) {
+        if (IsNextFrameHead(LoadBE32(head + offset))) {
+            frame.framedatalen = offset;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CAVIStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)

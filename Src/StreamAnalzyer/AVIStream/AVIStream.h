@@ -25,6 +25,7 @@ private:
     bool MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo& frame);
     bool MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const;
     bool EndsAtHead(CLogicData& view, int64_t end) const;
+    bool MeasureEmptyChunk(CLogicData& view, int frameStart, FrameInfo& frame) const;
 
     void DescribeVideo(FrameInfo& frame);
     int DescribeAudio(FrameInfo& frame);
