@@ -37,15 +37,21 @@ RtpSample Audio(const std::string& name, int encodeType, int sampleRate, const s
             Packetise(source, "matroskademux ! " + elements, kRtpAudioType), source, format};
 }
 
+/// The packets that ffmpeg's packetiser writes, one after the other, for the audio of `source`.
+Bytes FfmpegRtp(const std::string& source, int packetSize, int payloadType)
+{
+    return ReadFile(MakeFile("ffmpeg -v error -nostdin -i '" + source +
+                                 "' -c copy -f rtp -rtpflags skip_rtcp -packetsize " + std::to_string(packetSize) +
+                                 " -payload_type " + std::to_string(payloadType) + " \"file:$OUT\" > /dev/null",
+                             "rtp"));
+}
+
 /// ffmpeg puts several access units into a packet. It writes no packet lengths, but the AU headers give them.
 RtpSample AggregatedAac()
 {
     constexpr size_t kAuHeadersPos = 14;
     const std::string source = Ffmpeg(kAudioInput + "-ar 24000 -c:a aac -b:a 16k", "mka");
-    const Bytes all = ReadFile(MakeFile("ffmpeg -v error -nostdin -i '" + source +
-                                            "' -c copy -f rtp -rtpflags skip_rtcp -packetsize 400 -payload_type 97 "
-                                            "\"file:$OUT\" > /dev/null",
-                                        "rtp"));
+    const Bytes all = FfmpegRtp(source, 400, kRtpAudioType);
     std::vector<Bytes> packets;
     for (size_t pos = 0; pos < all.size(); pos += packets.back().size()) {
         const size_t units = LoadBE16(&all[pos + kAuHeadersPos - 2]) / 16;
@@ -54,7 +60,33 @@ RtpSample AggregatedAac()
             size += LoadBE16(&all[pos + kAuHeadersPos + 2 * i]) >> 3;
         packets.push_back(Slice(all, pos, size));
     }
-    return {"AggregatedAac", RtpAudioSettings(VX_ENCODE_AAC, 24000), packets, source, "aac"};
+    return {"AggregatedAac", RtpAudioSettings(VX_ENCODE_AAC, 24000), packets, source, "aac", true};
+}
+
+/// ffmpeg cuts MPEG audio frames larger than a packet, and puts as many smaller ones as fit into each (RFC 2250, with
+/// the static payload type). Nothing in the packets gives their lengths, so each ends where the next one's fixed header
+/// stands: the number after this one's, and the same source.
+RtpSample FfmpegMp2(const std::string& name, const std::string& bitrate)
+{
+    constexpr int kMpegAudioType = 14;
+    constexpr size_t kFixedHeaderSize = 12;
+    const std::string source = Ffmpeg(kAudioInput + "-ar 32000 -c:a mp2 -b:a " + bitrate, "mka");
+    const Bytes all = FfmpegRtp(source, 500, kMpegAudioType);
+    const auto startsPacket = [&all](size_t pos, size_t previous) {
+        return pos + kFixedHeaderSize <= all.size() && all[pos] == all[previous] &&
+               (all[pos + 1] & 0x7F) == kMpegAudioType &&
+               LoadBE16(&all[pos + 2]) == static_cast<uint16_t>(LoadBE16(&all[previous + 2]) + 1) &&
+               LoadBE32(&all[pos + 8]) == LoadBE32(&all[previous + 8]);
+    };
+    std::vector<Bytes> packets;
+    for (size_t pos = 0, next = 0; pos < all.size(); pos = next) {
+        for (next = pos + kFixedHeaderSize; next < all.size() && !startsPacket(next, pos);)
+            ++next;
+        packets.push_back(Slice(all, pos, next - pos));
+    }
+    VX_RTP_PARAM settings = RtpAudioSettings(VX_ENCODE_MP2, 32000);
+    settings.rtp_audio_payload_type = kMpegAudioType;
+    return {name, settings, packets, source, "mp3", true};
 }
 
 } // namespace
@@ -86,6 +118,8 @@ std::vector<RtpSample> RtpSamples()
         Audio("G711", VX_ENCODE_G711A, 8000, "pcm_alaw", "rtppcmapay max-ptime=20000000", "alaw -ar 8000"),
         Audio("Pcm", VX_ENCODE_PCM16, 8000, "pcm_s16be", "rtpL16pay mtu=332", "s16le -ar 8000"),
         AggregatedAac(),
+        FfmpegMp2("FfmpegFragmentedMp2", "128k"),
+        FfmpegMp2("FfmpegAggregatedMp2", "32k"),
     };
 }
 

@@ -11,8 +11,9 @@ struct RtpSample {
     std::string name;
     VX_RTP_PARAM settings;
     std::vector<Bytes> packets;
-    std::string source; ///< The path of the file that was packetised.
-    std::string format; ///< ffmpeg's name for the elementary stream that the frames make up.
+    std::string source;              ///< The path of the file that was packetised.
+    std::string format;              ///< ffmpeg's name for the elementary stream that the frames make up.
+    bool lastPacketHeldBack = false; ///< ffmpeg's packetiser never sends its last, unfilled packet.
 };
 
 /// One stream for each payload format, from GStreamer's and ffmpeg's packetisers.

@@ -97,8 +97,7 @@ TEST(Rtp, GivesBackWhatOtherProgramsPacketised)
             const TempFile file(stream);
             const Bytes decoded = DecodedSamples("-f " + sample.format + " -i '" + file.Path() + "'");
             const Bytes source = DecodedSamples("-i '" + sample.source + "'");
-            // ffmpeg's packetiser never sends its last, unfilled packet.
-            EXPECT_TRUE(decoded == (sample.name == "AggregatedAac" ? Slice(source, 0, decoded.size()) : source));
+            EXPECT_TRUE(decoded == (sample.lastPacketHeldBack ? Slice(source, 0, decoded.size()) : source));
             EXPECT_GT(decoded.size(), source.size() * 3 / 4);
             EXPECT_NEAR(frames.back().timestamp, 700, 150);
         }
