@@ -37,6 +37,25 @@ std::vector<Bytes> AacUnitsWithALostFragment()
             Rtp(kAudio, 4, 1024, {0, 16, 0, 1 << 3, 0xF})};
 }
 
+/// MPEG-1 layer II at 32 kbit/s and 48 kHz, whose frames have 96 bytes.
+Bytes Mp2Frame(uint8_t fill)
+{
+    return Concat({{0xFF, 0xFD, 0x14, 0xC0}, Bytes(92, fill)});
+}
+
+/// RFC 2250's header, then `size` bytes of `frame` from `offset` on.
+Bytes Mpa(const Bytes& frame, uint16_t offset, size_t size)
+{
+    return ByteWriter().BE16(0).BE16(offset).Append(Slice(frame, offset, size));
+}
+
+/// A frame whose middle fragment is lost, then a whole one.
+std::vector<Bytes> Mp2FramesWithALostFragment()
+{
+    return {Rtp(kAudio, 1, 0, Mpa(Mp2Frame(1), 0, 40)), Rtp(kAudio, 3, 0, Mpa(Mp2Frame(1), 70, 26)),
+            Rtp(kAudio, 4, 2160, Mpa(Mp2Frame(2), 0, 96))};
+}
+
 Bytes AnnexB(const std::vector<Bytes>& units)
 {
     ByteWriter bytes;
@@ -101,6 +120,43 @@ TEST(Rtp, GivesBackWhatOtherProgramsPacketised)
             EXPECT_GT(decoded.size(), source.size() * 3 / 4);
             EXPECT_NEAR(frames.back().timestamp, 700, 150);
         }
+    }
+}
+
+/// How many of `packets` each frame holds, in turn; 0 for a frame that is not such a run.
+std::vector<size_t> PacketsPerFrame(const Frames& frames, const std::vector<Packet>& packets)
+{
+    std::vector<size_t> counts;
+    size_t next = 0;
+    for (const Frame& frame : frames) {
+        Bytes run;
+        size_t count = 0;
+        while (run.size() < frame.body.size() && next + count < packets.size())
+            run = Concat({run, packets[next + count++].bytes});
+        counts.push_back(run == frame.body ? count : 0);
+        next += count;
+    }
+    return counts;
+}
+
+TEST(Rtp, GivesEachMpegAudioFrameWhole)
+{
+    // A packet that holds several whole frames gives them as one.
+    const struct {
+        std::string sample;
+        std::vector<size_t> packetsPerFrame;
+    } cases[] = {
+        {"Mp2", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}},
+        {"FragmentedMp2", std::vector<size_t>(23, 1)},
+        {"FfmpegFragmentedMp2", std::vector<size_t>(23, 1)},
+        {"FfmpegAggregatedMp2", std::vector<size_t>(7, 3)},
+    };
+    const std::vector<RtpSample> samples = RtpSamples();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const RtpSample& sample = *std::ranges::find(samples, c.sample, &RtpSample::name);
+        const Frames frames = Receiver(sample.settings).Receive(sample.packets);
+        EXPECT_EQ(PacketsPerFrame(frames, AudioPackets(sample.source)), c.packetsPerFrame);
     }
 }
 
@@ -205,6 +261,7 @@ TEST(Rtp, UnpacksPayloads)
     const Bytes extras = ByteWriter().BE32(7).BE16(0xBEDE).BE16(1).BE32(9).Append(kIdr).Append({0, 0, 3});
     const VX_RTP_PARAM h264 = RtpVideoSettings(VX_ENCODE_H264);
     const VX_RTP_PARAM aac = RtpAudioSettings(VX_ENCODE_AAC, 24000, 2);
+    const VX_RTP_PARAM mp2 = RtpAudioSettings(VX_ENCODE_MP2, 48000);
 
     const struct {
         const char* what;
@@ -254,6 +311,18 @@ TEST(Rtp, UnpacksPayloads)
          aac,
          {Rtp(kAudio, 1, 0, {0, 16, 0}), Rtp(kAudio, 2, 0, {0, 64, 0, 8, 1})},
          {}},
+        {"an MPEG audio frame in fragments, after a whole one",
+         mp2,
+         {Rtp(kAudio, 65535, 0, Mpa(Mp2Frame(1), 0, 96)), Rtp(kAudio, 0, 2160, Mpa(Mp2Frame(2), 0, 40)),
+          Rtp(kAudio, 1, 2160, Mpa(Mp2Frame(2), 40, 30)), Rtp(kAudio, 2, 2160, Mpa(Mp2Frame(2), 70, 26))},
+         {Mp2Frame(1), Mp2Frame(2)}},
+        {"a lost MPEG audio fragment costs only its frame", mp2, Mp2FramesWithALostFragment(), {Mp2Frame(2)}},
+        {"MPEG audio fragments of another time stamp or offset, or without their first",
+         mp2,
+         {Rtp(kAudio, 1, 0, Mpa(Mp2Frame(1), 0, 40)), Rtp(kAudio, 2, 2160, Mpa(Mp2Frame(1), 40, 56)),
+          Rtp(kAudio, 3, 2160, Mpa(Mp2Frame(2), 0, 40)), Rtp(kAudio, 4, 2160, Mpa(Mp2Frame(2), 50, 46)),
+          Rtp(kAudio, 5, 2160, Mpa(Mp2Frame(2), 40, 56)), Rtp(kAudio, 6, 4320, Mpa(Mp2Frame(3), 0, 96))},
+         {Mp2Frame(3)}},
         {"a PCM sample split over packets",
          RtpAudioSettings(VX_ENCODE_PCM16, 8000),
          {Rtp(kAudio, 1, 0, {1, 2, 3}), Rtp(kAudio, 2, 1, {4, 5, 6})},
@@ -277,10 +346,13 @@ TEST(Rtp, DiscardsFramesThatLostAPacketWhenAsked)
     EXPECT_EQ(frames[1].body, AnnexB({kIdr}));
     EXPECT_EQ(frames[1].timestamp, 80U);
 
-    // An AAC unit that lost a fragment goes, and the whole one behind the gap stays.
+    // An AAC unit or MPEG audio frame that lost a fragment goes, and the whole one behind the gap stays.
     VX_RTP_PARAM aac = RtpAudioSettings(VX_ENCODE_AAC, 24000, 2);
     aac.rtp_discard_flag = 1;
     EXPECT_THAT(Bodies(Receiver(aac).Receive(AacUnitsWithALostFragment())), ElementsAre(Concat({Adts(1), {0xF}})));
+    VX_RTP_PARAM mp2 = RtpAudioSettings(VX_ENCODE_MP2, 48000);
+    mp2.rtp_discard_flag = 1;
+    EXPECT_THAT(Bodies(Receiver(mp2).Receive(Mp2FramesWithALostFragment())), ElementsAre(Mp2Frame(2)));
 }
 
 TEST(Rtp, TheRecordSetsBothContainersAndReadsBack)

@@ -2,6 +2,7 @@
 
 #include "AVTool/Adts.h"
 #include "AVTool/AudioDuration.h"
+#include "AVTool/MpegAudio.h"
 #include "Tools/ByteReader.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@ constexpr int kAuHeaderBits = 16;
 constexpr int kAuIndexBits = 3;
 
 constexpr int kAdtsIndex8000 = 11;
+
+/// More than the longest frame that an MPEG audio header can give: layer II at 160 kbit/s and 8 kHz has 2881 bytes.
+constexpr size_t kMaxMpegAudioFrameSize = 4096;
 
 /// Senders stamp by their wall clock, so a step may miss the duration of its frame by this share.
 constexpr double kClockTolerance = 0.25;
@@ -51,7 +55,7 @@ int CRTPAudioContainer::InputPacket(const RTPPacket& packet, RTPAudioFormat form
     if (m_nEncodeType == kEncodeAAC)
         UnpackAac(packet, format);
     else if (m_nEncodeType == kEncodeMP2)
-        AppendMpegPayload(packet.payload);
+        UnpackMpegAudio(packet);
     else
         AppendPayload(packet.payload);
 
@@ -74,7 +78,11 @@ void CRTPAudioContainer::UnpackAac(const RTPPacket& packet, RTPAudioFormat forma
     uint16_t headerBits = 0;
     uint16_t firstHeader = 0;
     if (reader.ReadBE16(headerBits) && headerBits == kAuHeaderBits && reader.ReadBE16(firstHeader)) {
-        GatherAccessUnit(packet, firstHeader >> kAuIndexBits, reader.Rest(), format);
+        // RFC 3640 3.2.3: each fragment of an access unit stands behind a single AU header.
+        const Fragment fragment{
+            .bytes = reader.Rest(), .unitSize = static_cast<size_t>(firstHeader >> kAuIndexBits), .offset = {}};
+        if (const std::optional<ByteSpan> accessUnit = GatherUnit(packet, fragment, kMaxAdtsPayload))
+            AppendAdtsFrame(*accessUnit, format);
         return;
     }
     DropFragments(packet);
@@ -95,42 +103,68 @@ void CRTPAudioContainer::UnpackAac(const RTPPacket& packet, RTPAudioFormat forma
     }
 }
 
-/// RFC 3640 3.2.3: an access unit too large for one packet comes in fragments of one time stamp, each behind a single
-/// AU header that gives the size of the whole unit. The unit gets its ADTS header when its last byte has come.
-void CRTPAudioContainer::GatherAccessUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes,
-                                          RTPAudioFormat format)
+/// RFC 2250 3.5: a frame too large for one packet comes in fragments of one time stamp, each behind the offset of its
+/// first byte in the frame. A packet that starts at offset 0 may also hold several whole frames, which go on together.
+void CRTPAudioContainer::UnpackMpegAudio(const RTPPacket& packet)
 {
-    if (m_fragmentedUnit && ContinuesUnit(packet, unitSize, bytes)) {
+    CByteReader reader(packet.payload);
+    uint16_t mustBeZero = 0;
+    uint16_t offset = 0;
+    if (!reader.ReadBE16(mustBeZero) || !reader.ReadBE16(offset)) {
+        DropFragments(packet);
+        return;
+    }
+    // A frame whose header gives no length (the free format) goes on as the packet has it.
+    const std::optional<MpegAudioHeader> header = offset == 0 ? ReadMpegAudioHeader(reader.Rest()) : std::nullopt;
+    const size_t frameSize = header && header->hasSyncword ? header->FrameLength() : 0;
+    const Fragment fragment{.bytes = reader.Rest(), .unitSize = frameSize, .offset = offset};
+    if (const std::optional<ByteSpan> frame = GatherUnit(packet, fragment, kMaxMpegAudioFrameSize))
+        AppendPayload(*frame);
+}
+
+/// A frame is given once its last byte has come. A fragment that continues no frame, its first having been lost, is
+/// dropped.
+std::optional<ByteSpan> CRTPAudioContainer::GatherUnit(const RTPPacket& packet, const Fragment& fragment,
+                                                       size_t maxUnitSize)
+{
+    const ByteSpan bytes = fragment.bytes;
+    if (m_fragmentedUnit && ContinuesUnit(packet, fragment)) {
         (void)m_unitFragments.TryAppend(bytes);
         ++m_fragmentedUnit->nextSequence;
-        if (m_unitFragments.GetLength() == unitSize) {
-            AppendAdtsFrame(m_unitFragments.Bytes(), format);
-            m_fragmentedUnit.reset();
-        }
-        return;
+        if (m_unitFragments.GetLength() != m_fragmentedUnit->size)
+            return std::nullopt;
+        m_fragmentedUnit.reset();
+        return m_unitFragments.Bytes();
     }
     DropFragments(packet);
 
-    // A packet at least as long as its unit holds it whole; bytes past the unit stay with it.
-    if (bytes.size() >= unitSize) {
-        AppendAdtsFrame(bytes, format);
-        return;
+    // The loss that a gap in the numbers notes is this frame's, which goes with the fragment.
+    if (fragment.offset.value_or(0) != 0) {
+        ForgetLoss();
+        return std::nullopt;
     }
-    if (bytes.empty() || unitSize > kMaxAdtsPayload)
-        return;
-    if (m_unitFragments.Reserve(unitSize) != kOk) {
+    // A packet at least as long as its frame holds it whole; bytes past the frame stay with it.
+    if (bytes.size() >= fragment.unitSize)
+        return bytes;
+    if (bytes.empty() || fragment.unitSize > maxUnitSize)
+        return std::nullopt;
+    if (m_unitFragments.Reserve(fragment.unitSize) != kOk) {
         NoteOutOfMemory();
-        return;
+        return std::nullopt;
     }
     (void)m_unitFragments.TryAppend(bytes);
-    m_fragmentedUnit = FragmentedUnit{packet.timestamp, static_cast<uint16_t>(packet.sequence + 1), unitSize};
+    m_fragmentedUnit = FragmentedUnit{packet.timestamp, static_cast<uint16_t>(packet.sequence + 1), fragment.unitSize};
+    return std::nullopt;
 }
 
-/// A lost fragment shows as a gap in the numbers, a new time stamp or size, or more bytes than the unit has left.
-bool CRTPAudioContainer::ContinuesUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes) const
+/// A lost fragment shows as a gap in the numbers, a new time stamp, size or offset, or more bytes than the frame has
+/// left.
+bool CRTPAudioContainer::ContinuesUnit(const RTPPacket& packet, const Fragment& fragment) const
 {
+    const size_t gathered = m_unitFragments.GetLength();
+    const bool fits = fragment.offset ? *fragment.offset == gathered : fragment.unitSize == m_fragmentedUnit->size;
     return packet.sequence == m_fragmentedUnit->nextSequence && packet.timestamp == m_fragmentedUnit->timestamp &&
-           unitSize == m_fragmentedUnit->size && bytes.size() <= unitSize - m_unitFragments.GetLength();
+           fits && fragment.bytes.size() <= m_fragmentedUnit->size - gathered;
 }
 
 /// The loss that a gap in the numbers notes belongs to the packet after the gap; any other loss was the unit's own.
@@ -177,7 +211,7 @@ void CRTPAudioContainer::BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat
     frame.channels = format.channels;
     frame.timestamp = NextTimestamp(packet, format.sampleRate);
 
-    // The later fragments of an MPEG audio frame have no header to tell it.
+    // Some codecs do not tell the duration of a frame; the last one that was told stands.
     if (const double duration = GetPlayingTimeMs(frame); duration > 0)
         m_lastDurationMs = duration;
     NoteDelivery(frame, packet);

@@ -11,7 +11,8 @@ struct RTPAudioFormat {
     int32_t channels;
 };
 
-/// Unpacks AAC (RFC 3640) into ADTS, MPEG audio (RFC 2250) and plain samples. Each packet is one frame.
+/// Unpacks AAC (RFC 3640) into ADTS, MPEG audio (RFC 2250) and plain samples. Each packet is one frame, but for a frame
+/// cut over several packets, which is gathered whole first.
 class CRTPAudioContainer : public CRTPMediaContainer {
 public:
     static bool Accepts(int encodeType);
@@ -24,16 +25,26 @@ public:
     void Clear() override;
 
 private:
-    /// An AAC access unit that came in part; the first fragment's packet gives its time stamp.
+    /// A frame that came in part; the first fragment's packet gives its time stamp.
     struct FragmentedUnit {
         uint32_t timestamp;
         uint16_t nextSequence;
         size_t size;
     };
 
+    /// A packet's share of a frame that may come in fragments of one time stamp. RFC 3640 gives the size of the whole
+    /// frame with each fragment; RFC 2250 gives where each fragment stands, and the frame's own header its size.
+    struct Fragment {
+        ByteSpan bytes;
+        size_t unitSize;              ///< Of the whole frame; a later fragment with an offset need not tell.
+        std::optional<size_t> offset; ///< Of the bytes in the frame, when the payload gives it.
+    };
+
     void UnpackAac(const RTPPacket& packet, RTPAudioFormat format);
-    void GatherAccessUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes, RTPAudioFormat format);
-    bool ContinuesUnit(const RTPPacket& packet, size_t unitSize, ByteSpan bytes) const;
+    void UnpackMpegAudio(const RTPPacket& packet);
+    /// The frame that is whole with this fragment, or that the packet holds whole; valid until the next packet.
+    std::optional<ByteSpan> GatherUnit(const RTPPacket& packet, const Fragment& fragment, size_t maxUnitSize);
+    bool ContinuesUnit(const RTPPacket& packet, const Fragment& fragment) const;
     void DropFragments(const RTPPacket& packet);
     void AppendAdtsFrame(ByteSpan accessUnit, RTPAudioFormat format);
     void BuildAudioFrame(const RTPPacket& packet, RTPAudioFormat format, CBlockList& copies, IFrameCallBack& sink);
@@ -43,7 +54,7 @@ private:
     double m_lastDurationMs = 0; ///< Of the last delivered frame; 0 when its codec does not tell.
     bool m_b90kHzClock = false;
     std::optional<FragmentedUnit> m_fragmentedUnit;
-    CByteBuffer m_unitFragments; ///< Of m_fragmentedUnit, which is never larger than one ADTS frame can hold.
+    CByteBuffer m_unitFragments; ///< Of m_fragmentedUnit, which is never larger than one frame of its codec.
 };
 
 } // namespace Tovra::Vexil
