@@ -50,6 +50,17 @@ struct AdtsHeader {
 
 using AdtsHeaderBytes = std::array<uint8_t, kAdtsHeaderSize>;
 
+/// The bytes of the header that hold the syncword and the layer.
+constexpr size_t kAdtsSyncSize = 2;
+
+/// Whether a big-endian word begins with the syncword and layer 0, which tells ADTS from MPEG audio.
+constexpr bool HasAdtsSync(uint32_t word)
+{
+    constexpr uint32_t kSyncAndLayer = 0xFFF60000;
+    constexpr uint32_t kAdtsSync = 0xFFF00000;
+    return (word & kSyncAndLayer) == kAdtsSync;
+}
+
 /// Empty only when the bytes are too few: the caller judges the fields.
 std::optional<AdtsHeader> ReadAdtsHeader(ByteSpan bytes);
 

@@ -64,6 +64,16 @@ uint32_t MpegAudioHeader::FrameLength() const
     return static_cast<uint32_t>(slots * slotSize);
 }
 
+bool MpegAudioHeader::OpensStream() const
+{
+    return hasSyncword && version != MpegAudioVersion::kReserved && FrameLength() != 0;
+}
+
+bool MpegAudioHeader::IsFollowedBy(const MpegAudioHeader& next) const
+{
+    return next.OpensStream() && next.version == version && next.layer == layer && next.samplingIndex == samplingIndex;
+}
+
 std::optional<MpegAudioHeader> ReadMpegAudioHeader(ByteSpan bytes)
 {
     if (bytes.size() < kMpegAudioHeaderSize)

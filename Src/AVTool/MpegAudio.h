@@ -38,6 +38,11 @@ struct MpegAudioHeader {
     int SamplesPerFrame() const;
     /// With the header; 0 when the bit rate or the sample rate is not known.
     uint32_t FrameLength() const;
+
+    /// Whether a stream can begin with this header: its version, layer, bit rate and sample rate are all known.
+    bool OpensStream() const;
+    /// Whether `next` belongs to the stream that this header opens: the same version, layer and sample rate.
+    bool IsFollowedBy(const MpegAudioHeader& next) const;
 };
 
 /// Empty only when the bytes are too few: the caller judges the fields.

@@ -42,6 +42,9 @@ int CFormatDetector::Detect(CLogicData& view)
 
 int CFormatDetector::DetectAtEnd(CLogicData& view)
 {
+    // Only the first head of a stream knows an answer for bytes that never come, and it outranks all behind it.
+    if (!m_waiting.empty() && m_waiting.front().typeAtEnd != kStreamUnknown)
+        return m_waiting.front().typeAtEnd;
     m_bAtEnd = true;
     m_waiting.clear();
     view.CommitTail();
@@ -62,6 +65,7 @@ int CFormatDetector::RetryWaiting(ByteSpan bytes, int64_t base)
             return type;
         waiting->neededEnd = waiting->offset + candidate.Needed();
         waiting->awaitsNextHead |= m_probes.AwaitsNextHead(candidate);
+        waiting->typeAtEnd = candidate.TypeAtEnd();
         waiting = candidate.Needed() != 0 ? waiting + 1 : m_waiting.erase(waiting);
     }
     return kStreamUnknown;
@@ -109,8 +113,8 @@ void CFormatDetector::Wait(const CCandidate& candidate)
     const bool blocksScan = candidate.Offset() == 0 || CFormatProbes::IsWrapperHead(candidate.Window());
     if (m_waiting.size() == kMaxWaiting)
         m_waiting.erase(std::ranges::max_element(m_waiting, {}, &Waiting::neededEnd));
-    m_waiting.push_back(
-        {candidate.Offset(), candidate.Offset() + candidate.Needed(), blocksScan, m_probes.AwaitsNextHead(candidate)});
+    m_waiting.push_back({candidate.Offset(), candidate.Offset() + candidate.Needed(), blocksScan,
+                         m_probes.AwaitsNextHead(candidate), candidate.TypeAtEnd()});
 }
 
 void CFormatDetector::Tally(uint32_t window)

@@ -25,6 +25,7 @@ private:
         int64_t neededEnd;
         bool blocksScan;
         bool awaitsNextHead;
+        int typeAtEnd;
     };
 
     int RetryWaiting(ByteSpan bytes, int64_t base);

@@ -2,7 +2,9 @@
 
 #include "AVTool/Adts.h"
 #include "AVTool/HikMediaHeader.h"
+#include "AVTool/Id3Tag.h"
 #include "AVTool/KxAudio.h"
+#include "AVTool/MpegAudio.h"
 #include "AVTool/RiffFormats.h"
 #include "FileAnalzyer/ASF/ASFObject.h"
 #include "StreamAnalzyer/Company/CrearoStream.h"
@@ -203,9 +205,34 @@ bool IsLangChiExtension(CCandidate& at)
            at.At(0, CLangChiStream::kExtendedHeadSize - CLangChiStream::kHeadSize);
 }
 
-/// Words that mean something only as the first of a stream.
-int FileMagicType(uint32_t window)
+/// MP3 files and HLS audio segments both begin with an ID3v2 tag; the header behind it tells them apart. When the
+/// stream ends first, or the tag is too long to wait for, it counts as MP3.
+int TaggedAudioType(CCandidate& at)
 {
+    const uint8_t* tag = at.At(0, kId3v2HeaderSize);
+    const uint8_t* behind = tag ? at.At(Id3v2TagLength({tag, kId3v2HeaderSize}), kAdtsSyncSize) : nullptr;
+    if (!behind) {
+        at.SetTypeAtEnd(kStreamMP3);
+        return If(at.Needed() == 0, kStreamMP3);
+    }
+    return HasAdtsSync(uint32_t{LoadBE16(behind)} << 16) ? kStreamAAC : kStreamMP3;
+}
+
+/// A frame whose length leads to a second header of the same version, layer and rate.
+bool IsMpegAudioStart(CCandidate& at)
+{
+    const uint8_t* first = at.At(0, kMpegAudioHeaderSize);
+    const auto header = first ? ReadMpegAudioHeader({first, kMpegAudioHeaderSize}) : std::nullopt;
+    if (!header || !header->OpensStream())
+        return false;
+    const uint8_t* next = at.At(header->FrameLength(), kMpegAudioHeaderSize);
+    return next && header->IsFollowedBy(*ReadMpegAudioHeader({next, kMpegAudioHeaderSize}));
+}
+
+/// Words that mean something only as the first of a stream.
+int FileMagicType(CCandidate& at)
+{
+    const uint32_t window = at.Window();
     switch (window) {
     case FourCC("KXII"):
         return kStreamKXAV;
@@ -218,7 +245,7 @@ int FileMagicType(uint32_t window)
     default:
         if (HasPrefix(window, FourCC("FLV?")))
             return kStreamFLV;
-        return HasPrefix(window, FourCC("ID3?")) ? kStreamMP3 : If(IsKXOldHead(window), kStreamKXOld);
+        return HasPrefix(window, FourCC("ID3?")) ? TaggedAudioType(at) : If(IsKXOldHead(window), kStreamKXOld);
     }
 }
 
@@ -376,7 +403,8 @@ int CFormatProbes::Recur(int& counter, int times, int streamType)
 int CFormatProbes::Confirm(CCandidate& candidate)
 {
     const uint32_t window = candidate.Window();
-    if (const int type = candidate.Offset() == 0 ? FileMagicType(window) : kStreamUnknown)
+    const bool first = candidate.Offset() == 0;
+    if (const int type = first ? FileMagicType(candidate) : kStreamUnknown)
         return type;
 
     if (IsPSUnitCode(window))
@@ -385,9 +413,11 @@ int CFormatProbes::Confirm(CCandidate& candidate)
         const uint32_t kind = candidate.LE32(CStarStreamEx::kKindPos).value_or(0);
         return CStarStreamEx::IsHeadKind(kind) ? Recur(m_nStarExCount, 3, kStreamStarEx) : kStreamUnknown;
     }
-    constexpr uint32_t kAdtsSyncMask = 0xFFF60000; // The sync word and layer 0.
-    constexpr uint32_t kAdtsSync = 0xFFF00000;
-    return (window & kAdtsSyncMask) == kAdtsSync ? ConfirmAdts(candidate) : ConfirmedType(candidate);
+    if (HasAdtsSync(window))
+        return ConfirmAdts(candidate);
+    // Last, so that it takes no stream that any other head opens.
+    const int type = ConfirmedType(candidate);
+    return type == kStreamUnknown && first && IsMpegAudioStart(candidate) ? kStreamMP3 : type;
 }
 
 /// The heads of KXOld lie among the start codes of program streams.

@@ -19,6 +19,9 @@ public:
     int64_t Offset() const { return m_offset; }
     /// How many bytes would let a failed read succeed; 0 when none failed that is worth waiting for.
     int64_t Needed() const { return m_needed; }
+    /// What a probe that waits for bytes answers if the stream ends before they come.
+    int TypeAtEnd() const { return m_typeAtEnd; }
+    void SetTypeAtEnd(int type) { m_typeAtEnd = type; }
 
     const uint8_t* At(int64_t pos, int length);
     std::optional<uint8_t> Byte(int64_t pos);
@@ -30,6 +33,7 @@ private:
     ByteSpan m_bytes;
     int64_t m_offset;
     int64_t m_needed = 0;
+    int m_typeAtEnd = kStreamUnknown;
 };
 
 /// The tests for the magic words of all containers. Those that a payload can imitate have to recur.

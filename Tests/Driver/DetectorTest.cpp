@@ -28,6 +28,21 @@ Bytes PacketOfKind(uint8_t kind)
     return Junk().Text("NWJK").Fill(7, '.').U8(kind);
 }
 
+/// Of version 4, with the footer that `flags` may announce.
+Bytes Id3Tag(size_t size, uint8_t flags = 0)
+{
+    ByteWriter tag;
+    tag.Text("ID3").U8(4).U8(0).U8(flags).U8(size >> 21 & 0x7F).U8(size >> 14 & 0x7F).U8(size >> 7 & 0x7F);
+    tag.U8(size & 0x7F).Fill(size, '.');
+    return (flags & 0x10) != 0 ? tag.Text("3DI").Fill(7) : tag;
+}
+
+/// An MPEG audio frame of `length` bytes behind the header `word`.
+Bytes MpegAudioFrame(uint32_t word, size_t length)
+{
+    return ByteWriter().BE32(word).PadTo(length, '.');
+}
+
 /// An audio frame of four bytes, with the long header's eight unused bytes where `longHeader` is set.
 Bytes KxAudioFrame(bool longHeader = false)
 {
@@ -71,7 +86,7 @@ TEST(Detector, AWordCountsOnlyWhereAndWithWhatItShould)
 {
     const std::pair<Bytes, int> cases[] = {
         {ByteWriter().Text("KXII"), VX_STREAM_KXAV},
-        {ByteWriter().Text("ID3\4"), VX_STREAM_MP3},
+        {Concat({Id3Tag(0), MpegAudioFrame(0xFFFB9000, 4)}), VX_STREAM_MP3},
         {ByteWriter().Text("4HKH"), VX_STREAM_HIK_PRIVATE},
         {ByteWriter().Text("HHDV"), VX_STREAM_HUANGHE},
         {ByteWriter().Text("KAER"), VX_STREAM_KAER},
@@ -122,6 +137,75 @@ TEST(Detector, AWordCountsOnlyWhereAndWithWhatItShould)
         for (const size_t chunkSize : {size_t{1}, kWhole})
             EXPECT_EQ(Detect(bytes, chunkSize), type) << testing::PrintToString(bytes);
     }
+}
+
+TEST(Detector, TheHeaderBehindAnId3TagTellsAdtsFromMp3)
+{
+    const struct {
+        Bytes tag;
+        Bytes behind;
+        int type;
+    } cases[] = {
+        {Id3Tag(100), {0xFF, 0xF1}, VX_STREAM_AAC},
+        {Id3Tag(100), {0xFF, 0xF9}, VX_STREAM_AAC},
+        {Id3Tag(100), {0xFF, 0xFB}, VX_STREAM_MP3},
+        {Id3Tag(100), {0xFF, 0xF3}, VX_STREAM_MP3},
+        {Id3Tag(100), Text("ID"), VX_STREAM_MP3},
+        {Id3Tag(100, 0x10), {0xFF, 0xF1}, VX_STREAM_AAC},
+        // The size is synchsafe: 0x80 is 01 00.
+        {Id3Tag(0x80), {0xFF, 0xF1}, VX_STREAM_AAC},
+        {Id3Tag(0x100), {0xFF, 0xF1}, VX_STREAM_AAC},
+    };
+    for (const auto& [tag, behind, type] : cases) {
+        const Bytes bytes = Concat({tag, behind});
+        for (const size_t chunkSize : {size_t{1}, size_t{1400}, kWhole}) {
+            EXPECT_EQ(Detect(bytes, chunkSize), type) << testing::PrintToString(bytes);
+            EXPECT_EQ(Detect(Slice(bytes, 0, bytes.size() - 1), chunkSize), VX_STREAM_UNKNOWN);
+        }
+        EXPECT_EQ(FileRoad(bytes).StreamType(), type);
+    }
+    // Where the input ends before the header behind the tag, the tag alone decides.
+    for (const Bytes& cut : {Slice(Id3Tag(100), 0, 4), Id3Tag(100)}) {
+        StreamRoad road;
+        road.Feed(cut, 1);
+        EXPECT_EQ(road.StreamType(), VX_STREAM_UNKNOWN);
+        road.Flush();
+        EXPECT_EQ(road.StreamType(), VX_STREAM_MP3);
+        EXPECT_EQ(FileRoad(cut).StreamType(), VX_STREAM_MP3);
+    }
+}
+
+TEST(Detector, AnMpegAudioFrameOpensAStreamWhereTheNextHeaderFitsIt)
+{
+    const struct {
+        uint32_t word;
+        size_t length;
+    } versions[] = {
+        {0xFFFB9000, 417}, // MPEG-1 layer III, 128 kbit/s at 44.1 kHz
+        {0xFFFB9200, 418}, // the same with padding
+        {0xFFFB9800, 576}, // at 32 kHz
+        {0xFFFD8400, 384}, // layer II, 128 kbit/s at 48 kHz
+        {0xFFFF4000, 136}, // layer I, 128 kbit/s at 44.1 kHz
+        {0xFFF38000, 208}, // MPEG-2 layer III, 64 kbit/s at 22.05 kHz
+        {0xFFE31000, 52},  // MPEG-2.5 layer III, 8 kbit/s at 11.025 kHz
+    };
+    for (const auto& [word, length] : versions) {
+        SCOPED_TRACE(word);
+        const Bytes frame = MpegAudioFrame(word, length);
+        for (const size_t chunkSize : {size_t{1}, size_t{1400}, kWhole}) {
+            EXPECT_EQ(Detect(Concat({frame, frame}), chunkSize), VX_STREAM_MP3);
+            EXPECT_EQ(Detect(Concat({frame, Slice(frame, 0, 3)}), chunkSize), VX_STREAM_UNKNOWN);
+        }
+        EXPECT_EQ(FileRoad(Concat({frame, MpegAudioFrame(word & ~0x200U, length)})).StreamType(), VX_STREAM_MP3);
+        // Only a frame at the start opens a stream, and only a header of the same version, layer and rate follows.
+        EXPECT_EQ(Detect(Concat({Junk(), frame, frame}), kWhole), VX_STREAM_UNKNOWN);
+        for (const uint32_t other : {0x00080000U, 0x00060000U, 0x00000C00U, 0x00000400U})
+            EXPECT_EQ(FileRoad(Concat({frame, MpegAudioFrame(word ^ other, length)})).StreamType(), VX_STREAM_UNKNOWN);
+        EXPECT_EQ(FileRoad(frame).StreamType(), VX_STREAM_UNKNOWN);
+    }
+    // No length: the free format, the forbidden bit rate, the reserved rate and the reserved version.
+    for (const uint32_t word : {0xFFFB0000U, 0xFFFBF000U, 0xFFFB9C00U, 0xFFEB9000U})
+        EXPECT_EQ(FileRoad(Repeat(MpegAudioFrame(word, 417), 2)).StreamType(), VX_STREAM_UNKNOWN) << word;
 }
 
 TEST(Detector, RawVideoNeedsEnoughBytesAndOutlastsAStrayMagicWord)

@@ -1,4 +1,4 @@
-#include "Support/Samples.h"
+#include "Formats/AudioFileSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,40 @@ TEST(Mp3File, MeasuresEveryVersion)
     }
 }
 
+TEST(Mp3File, AFileWithoutATagBeginsWithItsFirstFrame)
+{
+    const struct {
+        std::string options;
+        int rate;
+        bool xing; ///< The first frame is a table of contents, which ffprobe leaves out.
+    } cases[] = {
+        {"-ar 44100 -write_xing 0", 44100, false},
+        {"-ar 32000", 32000, true},
+        {"-ar 48000", 48000, true},
+        {"-ar 16000 -write_xing 0", 16000, false},
+        {"-ar 22050", 22050, true},
+        {"-ar 24000 -write_xing 0", 24000, false},
+        {"-ar 8000 -write_xing 0", 8000, false},
+        {"-ar 11025", 11025, true},
+        {"-ar 12000 -write_xing 0", 12000, false},
+        {"-c:a mp2 -ar 48000", 48000, false},
+        {"-c:a mp2 -ar 24000", 24000, false},
+    };
+    for (const auto& [options, rate, xing] : cases) {
+        SCOPED_TRACE(options);
+        const bool layer2 = options.starts_with("-c:a mp2");
+        const std::string path =
+            Ffmpeg(kAudioInput + (layer2 ? "" : "-id3v2_version 0 ") + options, layer2 ? "mp2" : "mp3");
+        const FileRoad road(path);
+        EXPECT_EQ(road.StreamType(), VX_STREAM_MP3);
+        ASSERT_EQ(road.result, VX_OK);
+        const Bytes frames = Concat(Bodies(road.frames));
+        EXPECT_EQ(frames, xing ? ReadFile(path) : Concat(AudioPackets(path)));
+        EXPECT_EQ(road.frames.size(), AudioPackets(path).size() + (xing ? 1 : 0));
+        EXPECT_EQ(road.frames.at(1).samplespersec, rate);
+    }
+}
+
 TEST(Mp3File, TakesNeitherTagsNorJunkForFrames)
 {
     const Bytes junk = Concat({Bytes(3), Slice(kMp3Frame, 0, 20), RandomBytes(50000)});
@@ -70,6 +104,24 @@ TEST(AacFile, PassesOverWhatIsNoFrame)
     EXPECT_EQ(Bodies(road.frames), (std::vector{good, withCrc, twoBlocks}));
     EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{23, 46, 92}));
     EXPECT_EQ(FileRoad(layer1, VX_STREAM_AAC).result, VX_ERR_BAD_FORMAT);
+}
+
+TEST(AacFile, StepsOverTheTagOfAnHlsSegment)
+{
+    // The time stamp passes for a header: FF F1 50 80.
+    const Bytes tag = HlsTag(0x1FFF15080);
+    const Bytes segment = Concat({tag, Concat(AacClip())});
+    const FileRoad road(segment);
+    EXPECT_EQ(road.StreamType(), VX_STREAM_AAC);
+    EXPECT_EQ(Bodies(road.frames), Bodies(FileRoad(Concat(AacClip())).frames));
+    EXPECT_EQ(road.frames.at(0).index.fileoffset, std::ssize(tag));
+    // No stream analyzer takes ADTS, with a tag or without.
+    for (const size_t chunkSize : {size_t{1}, size_t{1400}, kWhole}) {
+        StreamRoad stream;
+        stream.Parse(segment, chunkSize);
+        EXPECT_EQ(stream.StreamType(), VX_STREAM_AAC);
+        EXPECT_EQ(stream.LastResult(), VX_ERR_STREAM_UNSUPPORTED);
+    }
 }
 
 TEST(AudioFile, ReportsACutLastFrameWithoutIndexingIt)

@@ -1,7 +1,9 @@
 #include "FileAnalzyer/AAC/AACFile.h"
 
 #include "AVTool/Adts.h"
+#include "AVTool/Id3Tag.h"
 #include "Tools/ByteOrder.h"
+#include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
 
 namespace Tovra::Vexil {
@@ -15,7 +17,10 @@ constexpr uint32_t kFlagBits = 0x0000023C;
 
 std::optional<int64_t> CAACFile::FindStart(CFileWindow& window) const
 {
-    if (const std::optional<FoundFrame> first = FindFrame(window, 0))
+    // HLS segments carry their time stamp in a tag, whose bytes may pass for a header.
+    const ByteSpan head = window.At(0, kId3v2HeaderSize);
+    const int64_t from = AsText(head).starts_with(kId3v2Mark) ? Id3v2TagLength(head) : 0;
+    if (const std::optional<FoundFrame> first = FindFrame(window, from))
         return first->offset;
     VX_LOG(kLogError, "No AAC Found \n");
     return std::nullopt;

@@ -4,7 +4,7 @@
 
 namespace Tovra::Vexil {
 
-/// A file of ADTS frames.
+/// A file of ADTS frames, behind an ID3v2 tag or not.
 class CAACFile final : public CAudioFile {
 public:
     CAACFile() : CAudioFile(kStreamAAC, kEncodeAAC) {}

@@ -1,5 +1,6 @@
 #include "FileAnalzyer/MP3/MP3File.h"
 
+#include "AVTool/Id3Tag.h"
 #include "AVTool/MpegAudio.h"
 #include "Tools/ByteSearch.h"
 #include "Tools/Log.h"
@@ -10,25 +11,15 @@ namespace Tovra::Vexil {
 namespace {
 
 constexpr std::string_view kId3v1Mark = "TAG";
-constexpr std::string_view kId3v2Mark = "ID3";
-constexpr size_t kId3v2HeaderSize = 10;
-constexpr size_t kId3v2SizeOffset = 6;
-
-/// With the header. The size field is synchsafe: seven bits in each byte.
-int64_t Id3TagSize(ByteSpan tag)
-{
-    int64_t size = 0;
-    for (size_t i = kId3v2SizeOffset; i < kId3v2HeaderSize && i < tag.size(); ++i)
-        size = size << 7 | (tag[i] & 0x7F);
-    return size + int64_t{kId3v2HeaderSize};
-}
 
 } // namespace
 
 std::optional<int64_t> CMP3File::FindStart(CFileWindow& window) const
 {
+    if (BeginsWithFrames(window))
+        return 0;
     if (const std::optional<int64_t> tag = FindId3Tag(window))
-        return *tag + Id3TagSize(window.At(*tag, kId3v2HeaderSize));
+        return *tag + Id3v2TagLength(window.At(*tag, kId3v2HeaderSize));
     VX_LOG(kLogError, "No ID3V2.3 Found \n");
     return std::nullopt;
 }
@@ -44,6 +35,17 @@ std::optional<int64_t> CMP3File::FindId3Tag(CFileWindow& window) const
         offset += std::ssize(text) - std::ssize(kId3v2Mark) + 1;
     }
     return std::nullopt;
+}
+
+/// Files without a tag begin with a frame. One header alone is too weak a sign, so the next has to fit it.
+bool CMP3File::BeginsWithFrames(CFileWindow& window) const
+{
+    const std::optional<MpegAudioHeader> first = ReadMpegAudioHeader(window.At(0, kMpegAudioHeaderSize));
+    if (!first || !first->OpensStream())
+        return false;
+    const std::optional<MpegAudioHeader> next =
+        ReadMpegAudioHeader(window.At(first->FrameLength(), kMpegAudioHeaderSize));
+    return next && first->IsFollowedBy(*next);
 }
 
 std::optional<CAudioFile::FrameHead> CMP3File::ReadFrameHead(ByteSpan bytes) const

@@ -4,7 +4,7 @@
 
 namespace Tovra::Vexil {
 
-/// A file of MPEG audio frames behind an ID3v2 tag.
+/// A file of MPEG audio frames, behind an ID3v2 tag or from its first byte on.
 class CMP3File final : public CAudioFile {
 public:
     CMP3File() : CAudioFile(kStreamMP3, kEncodeMP3) {}
@@ -14,6 +14,7 @@ private:
     std::optional<FrameHead> ReadFrameHead(ByteSpan bytes) const override;
     bool ConfirmFrame(CFileWindow& window, const FoundFrame& frame) const override;
 
+    bool BeginsWithFrames(CFileWindow& window) const;
     std::optional<int64_t> FindId3Tag(CFileWindow& window) const;
 };
 
