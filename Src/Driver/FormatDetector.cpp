@@ -76,8 +76,9 @@ int CFormatDetector::Scan(ByteSpan bytes, int64_t base, int64_t stop)
     const int64_t limit = std::min(stop - base, std::ssize(bytes) - kWordSize + 1);
     int64_t pos = m_scanOffset - base;
     for (bool blocked = IsScanBlocked(); !blocked && pos < limit; ++pos) {
-        if (!CFormatProbes::IsLeadByte(bytes[pos]))
-            continue;
+        pos = static_cast<int64_t>(CFormatProbes::FindCandidate(bytes, pos, limit));
+        if (pos == limit)
+            break;
         CCandidate candidate(bytes.subspan(pos), base + pos);
         if (candidate.Window() == 0)
             continue;
@@ -119,10 +120,12 @@ void CFormatDetector::Wait(const CCandidate& candidate)
 
 void CFormatDetector::Tally(uint32_t window)
 {
+    if (!kTalliedWords.Has(window))
+        return;
     if (window >> 8 == 1) {
         m_statistics.AddStartCode(static_cast<uint8_t>(window));
         m_startCodesToWait = std::max(m_startCodesToWait - 1, 0);
-    } else if (window >> 8 == 0 && window > 1) {
+    } else {
         m_statistics.AddStrayZeros();
     }
 }

@@ -32,6 +32,7 @@
 #include "Tools/ByteSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace Tovra::Vexil {
@@ -44,6 +45,8 @@ constexpr int64_t kMaxLookahead = 4 * 1024 * 1024;
 
 constexpr int kEnoughAdtsFrames = 5;
 
+constexpr uint32_t kLastPESStartCode = 0x1FF;
+
 int If(bool holds, int streamType)
 {
     return holds ? streamType : kStreamUnknown;
@@ -52,11 +55,6 @@ int If(bool holds, int streamType)
 constexpr uint32_t FirstWordOf(const Guid& guid)
 {
     return uint32_t{guid[0]} << 24 | guid[1] << 16 | guid[2] << 8 | guid[3];
-}
-
-bool HasPrefix(uint32_t window, uint32_t threeBytes)
-{
-    return window >> 8 == threeBytes >> 8;
 }
 
 /// The word that follows a frame of `headSize` bytes plus the little-endian length at `lengthPos`.
@@ -199,6 +197,16 @@ bool IsCrearoFrame(CCandidate& at)
     return size && at.BE32(*size) == CCrearoStream::kHeadWord;
 }
 
+bool IsKxavHead(CCandidate& at)
+{
+    return CKXAVStream::IsValidHeader(at.At(0, kKxavHeadSize));
+}
+
+bool IsZlavHead(CCandidate& at)
+{
+    return CZLAVStream::IsValidKxavHeader(at.At(0, kKxavHeadSize));
+}
+
 bool IsLangChiExtension(CCandidate& at)
 {
     return at.Matches(0, CLangChiStream::kExtensionTag) &&
@@ -229,82 +237,238 @@ bool IsMpegAudioStart(CCandidate& at)
     return next && header->IsFollowedBy(*ReadMpegAudioHeader({next, kMpegAudioHeaderSize}));
 }
 
-/// Words that mean something only as the first of a stream.
-int FileMagicType(CCandidate& at)
+using Memory = CFormatProbes::Memory;
+
+int Recur(Memory& memory, int& count, int times, int streamType)
 {
-    const uint32_t window = at.Window();
-    switch (window) {
-    case FourCC("KXII"):
-        return kStreamKXAV;
-    case FourCC("4HKH"):
-        return kStreamHikPrivate;
-    case FourCC("HHDV"):
-        return kStreamHuangHe;
-    case FourCC("KAER"):
-        return kStreamKaer;
-    default:
-        if (HasPrefix(window, FourCC("FLV?")))
-            return kStreamFLV;
-        return HasPrefix(window, FourCC("ID3?")) ? TaggedAudioType(at) : If(IsKXOldHead(window), kStreamKXOld);
+    ++memory.hints;
+    return If(++count >= times, streamType);
+}
+
+/// Two units whose lengths lead straight to another unit make a program stream.
+int ConfirmProgramStream(CCandidate& at, Memory& memory)
+{
+    for (int64_t pos = 0;;) {
+        const auto end = PsUnitEnd(at, pos);
+        if (!end || !IsPSUnitCode(at.BE32(*end).value_or(0)))
+            return kStreamUnknown;
+        const int64_t link = at.Offset() + pos;
+        if (memory.firstPsLink.value_or(link) != link)
+            return kStreamPS;
+        memory.firstPsLink = link;
+        ++memory.hints;
+        pos = *end;
     }
 }
 
-/// Words that one look at what follows them confirms.
-int ConfirmedType(CCandidate& at)
+int ConfirmKxAudio(CCandidate& at, Memory& memory)
+{
+    return IsKXOldAudioFrame(at) ? Recur(memory, memory.kxAudioFrames, 12, kStreamKXOld) : kStreamUnknown;
+}
+
+int ConfirmStarEx(CCandidate& at, Memory& memory)
+{
+    const uint32_t kind = at.LE32(CStarStreamEx::kKindPos).value_or(0);
+    return CStarStreamEx::IsHeadKind(kind) ? Recur(memory, memory.starExHeads, 3, kStreamStarEx) : kStreamUnknown;
+}
+
+/// Follows one run of frames. Containers carry such runs too, so only one that opens the stream decides at once.
+int ConfirmAdts(CCandidate& at, Memory& memory)
+{
+    const uint8_t* header = at.Offset() >= memory.adtsRunEnd ? at.At(0, kAdtsHeaderSize) : nullptr;
+    const uint32_t frameLength = header ? ReadAdtsFrameLength({header, kAdtsHeaderSize}) : 0;
+    if (frameLength <= kAdtsHeaderSize)
+        return kStreamUnknown;
+
+    if (at.Offset() != memory.adtsRunEnd) {
+        memory.adtsRunStart = at.Offset();
+        memory.adtsFrames = 0;
+    }
+    memory.adtsRunEnd = at.Offset() + frameLength;
+    return If(++memory.adtsFrames >= kEnoughAdtsFrames && memory.adtsRunStart == 0, kStreamAAC);
+}
+
+constexpr WordRange Word(uint32_t window)
+{
+    return {window, window};
+}
+
+/// The words that begin with the first three bytes of `prefix`.
+constexpr WordRange Prefixed(uint32_t prefix)
+{
+    return {prefix & 0xFFFFFF00, prefix | 0xFF};
+}
+
+/// A word that stands for a format once it has come `times` times, at any positions. A row `kWithAbove` counts
+/// together with the row above it.
+struct RecurringWord {
+    WordRange words;
+    int times;
+    int streamType;
+    bool withAbove = false;
+};
+
+constexpr bool kWithAbove = true;
+
+constexpr RecurringWord kRecurringWords[] = {
+    {Word(kKxptHead), 3, kStreamKXOld},
+    {Word(kHbBlockHead), 6, kStreamKXOld},
+    {Word(FourCC("ftyp")), 2, kStreamMP4},
+    {Word(FourCC("moov")), 2, kStreamMP4, kWithAbove},
+    {Word(FourCC("mdat")), 2, kStreamMP4, kWithAbove},
+    {Word(CH3cStream::kHeadWord), 6, kStreamH3c},
+    {Word(CDaliStream::kHeadWord), 6, kStreamDali},
+    {Word(FourCC("LVFF")), 2, kStreamLvff},
+    {Word(FourCC("lvf ")), 2, kStreamLvff, kWithAbove},
+    {Word(FourCC("pu80")), 3, kStreamPu8000},
+    {Word(FourCC("STAR")), 3, kStreamStar},
+    {Word(FourCC("FGGF")), 2, kStreamStar, kWithAbove},
+    {Word(CDvrStream::kHeadWords[0]), 5, kStreamDvr},
+    {Word(CDvrStream::kHeadWords[1]), 5, kStreamDvr, kWithAbove},
+    {Prefixed(FourCC("JVS?")), 6, kStreamZwsj},
+};
+
+/// The count that each row adds to.
+constexpr auto kCountOfRow = [] {
+    std::array<size_t, std::size(kRecurringWords)> counts{};
+    for (size_t row = 1; row < counts.size(); ++row)
+        counts[row] = counts[row - 1] + (kRecurringWords[row].withAbove ? 0 : 1);
+    return counts;
+}();
+static_assert(kCountOfRow.back() < Memory::kMaxCounts);
+
+/// A word whose test reads what follows it. A row without a test answers at once; a row that decides gives the answer
+/// itself, where it varies or the row counts.
+struct ConfirmedWord {
+    WordRange words;
+    int streamType = kStreamUnknown;
+    bool (*holds)(CCandidate& at) = nullptr;
+    int (*decide)(CCandidate& at, Memory& memory) = nullptr;
+
+    int Answer(CCandidate& at, Memory& memory) const
+    {
+        if (decide)
+            return decide(at, memory);
+        return !holds || holds(at) ? streamType : kStreamUnknown;
+    }
+};
+
+/// Words that mean something only as the first of a stream.
+constexpr ConfirmedWord kStartWords[] = {
+    {Word(FourCC("KXII")), kStreamKXAV},
+    {Word(FourCC("4HKH")), kStreamHikPrivate},
+    {Word(FourCC("HHDV")), kStreamHuangHe},
+    {Word(FourCC("KAER")), kStreamKaer},
+    {Prefixed(FourCC("FLV?")), kStreamFLV},
+    {.words = Prefixed(FourCC("ID3?")), .decide = [](CCandidate& at, Memory&) { return TaggedAudioType(at); }},
+    {Word(kKxAudioHead), kStreamKXOld},
+    {{kNewFirstVideoHead, kNewLastVideoHead}, kStreamKXOld},
+    // Its words meet only those of ADTS and StarEx, whose heads it never takes.
+    {{0xFFE00000, 0xFFFFFFFF}, kStreamMP3, IsMpegAudioStart},
+};
+
+/// Words that one look at what follows them confirms. Where several rows hold a window, the first that answers
+/// decides.
+constexpr ConfirmedWord kConfirmedWords[] = {
+    // The heads of KXOld lie among the start codes of program streams; the HB block head only recurs.
+    {.words = Word(kKxAudioHead), .decide = ConfirmKxAudio},
+    {{kNewFirstVideoHead, kNewLastVideoHead}, kStreamKXOld, IsKXOldVideoFrame},
+    {.words = {kPackStartCode, kKxAudioHead - 1}, .decide = ConfirmProgramStream},
+    {.words = {kKxAudioHead + 1, kHbBlockHead - 1}, .decide = ConfirmProgramStream},
+    {.words = {kHbBlockHead + 1, kLastPESStartCode}, .decide = ConfirmProgramStream},
+    {.words = Word(CStarStreamEx::kHeadWord), .decide = ConfirmStarEx},
+    // The sync word and layer 0, with either ID.
+    {.words = {0xFFF00000, 0xFFF1FFFF}, .decide = ConfirmAdts},
+    {.words = {0xFFF80000, 0xFFF9FFFF}, .decide = ConfirmAdts},
+    {Word(FourCC("RIFF")), kStreamAVI, [](CCandidate& at) { return at.Matches(kChunkHeadSize, "AVI "); }},
+    {Word(FourCC("RIFF")), kStreamWAV, [](CCandidate& at) { return at.Matches(kChunkHeadSize, "WAVE"); }},
+    {Word(kKxavDialect.headMagic), kStreamKXAV, IsKxavHead},
+    {Word(kKxavDialect.tailMagic), kStreamKXAV, IsKxavHead},
+    {Word(kZlavDialect.headMagic), kStreamZLAV, IsZlavHead},
+    {Word(kZlavDialect.tailMagic), kStreamZLAV, IsZlavHead},
+    {Word(kKxptHead), kStreamKXOld,
+     [](CCandidate& at) { return WordAfterFrame(at, CKXPTStream::kLengthPos, CKXPTStream::kHeaderSize) == kKxptHead; }},
+    {Word(CRaraStream::kHeadWord), kStreamRara,
+     [](CCandidate& at) {
+         return WordAfterFrame(at, CRaraStream::kLengthPos, CRaraStream::kHeaderSize) == CRaraStream::kHeadWord;
+     }},
+    {Word(CSanliStream::kHeadWord), kStreamSanli,
+     [](CCandidate& at) {
+         return WordAfterFrame(at, CSanliStream::kLengthPos, CSanliStream::kHeadSize) == CSanliStream::kHeadWord;
+     }},
+    {Word(CCrearoStream::kHeadWord), kStreamCrearo, IsCrearoFrame},
+    {Word(FirstWordOf(kAsfFileProperties)), kStreamASF,
+     [](CCandidate& at) { return at.Matches(0, AsText(kAsfFileProperties)); }},
+    {Word(FirstWordOf(kIfvFileObject)), kStreamIFV,
+     [](CCandidate& at) { return at.Matches(0, AsText(kIfvFileObject)); }},
+    {Word(CLiyuanStream::kHeadWord), kStreamLiyuan, IsLiyuanPacket},
+    {Word(CHuangHeStream::kHeadWords[0]), kStreamHuangHe, IsHuangHeFrame},
+    {Word(CHuangHeStream::kHeadWords[1]), kStreamHuangHe, IsHuangHeFrame},
+    {Word(CDaliStream::kTagWord), kStreamDali,
+     [](CCandidate& at) { return at.Matches(kWordSize, "264") || at.Matches(kWordSize, "MP4"); }},
+    // Both begin their heads with this word.
+    {Word(CPu8000Stream::kHeadWord), kStreamPu8000, IsPu8000Frame},
+    {Word(CHikPrivateStream::kGroupWord), kStreamHikPrivate, IsHikPrivateGroup},
+    {Word(FourCC("MDVR")), kStreamMdvrx, [](CCandidate& at) { return at.Matches(kWordSize, "X"); }},
+    {Word(FourCC("MDVR")), kStreamH264, [](CCandidate& at) { return at.Needed() == 0; }},
+    {Word(FourCC("LAUN")), kStreamLangChi, IsLangChiExtension},
+    {Word(CTdwyStream::kVideoWord), kStreamTdwy, IsTdwyFrame},
+    {.words = Word(kHikMediaMark), .decide = [](CCandidate& at, Memory&) { return HikMediaHeaderType(at); }},
+    {Word(CXGZTStream::kHeadWord), kStreamXGZT,
+     [](CCandidate& at) { return at.Matches(kWordSize, "AAAA") && at.At(0, CXGZTStream::kHeadSize); }},
+    {{uint32_t{kTSSyncByte} << 24, uint32_t{kTSSyncByte} << 24 | 0xFFFFFF}, kStreamTS, IsTransportStream},
+};
+
+constexpr auto kWords = [] {
+    std::array<WordRange, std::size(kRecurringWords) + std::size(kStartWords) + std::size(kConfirmedWords)> words{};
+    auto out = words.begin();
+    for (const RecurringWord& row : kRecurringWords)
+        *out++ = row.words;
+    using Rows = std::span<const ConfirmedWord>;
+    for (const Rows table : {Rows(kStartWords), Rows(kConfirmedWords)}) {
+        for (const ConfirmedWord& row : table)
+            *out++ = row.words;
+    }
+    return words;
+}();
+
+constexpr CLeadPairs kCandidatePairs({kWords, std::span(&kTalliedWords, 1)});
+
+/// For each first byte of a window, a bit for each row whose words may begin with it, so that a window is held
+/// against few rows.
+using RowsByLeadByte = std::array<uint64_t, 256>;
+
+template <class Row, size_t count>
+constexpr RowsByLeadByte IndexRows(const Row (&rows)[count])
+{
+    static_assert(count <= 64);
+    RowsByLeadByte index{};
+    for (size_t row = 0; row < count; ++row) {
+        for (uint32_t byte = rows[row].words.first >> 24; byte <= rows[row].words.last >> 24; ++byte)
+            index[byte] |= uint64_t{1} << row;
+    }
+    return index;
+}
+
+constexpr RowsByLeadByte kRecurringIndex = IndexRows(kRecurringWords);
+constexpr RowsByLeadByte kStartIndex = IndexRows(kStartWords);
+constexpr RowsByLeadByte kConfirmedIndex = IndexRows(kConfirmedWords);
+
+/// The first of the rows that hold the window to answer, in their order.
+int FirstAnswer(std::span<const ConfirmedWord> rows, const RowsByLeadByte& index, CCandidate& at, Memory& memory)
 {
     const uint32_t window = at.Window();
-    switch (window) {
-    case FourCC("RIFF"):
-        return at.Matches(kChunkHeadSize, "AVI ") ? kStreamAVI : If(at.Matches(kChunkHeadSize, "WAVE"), kStreamWAV);
-    case kKxavDialect.headMagic:
-    case kKxavDialect.tailMagic:
-        return If(CKXAVStream::IsValidHeader(at.At(0, kKxavHeadSize)), kStreamKXAV);
-    case kZlavDialect.headMagic:
-    case kZlavDialect.tailMagic:
-        return If(CZLAVStream::IsValidKxavHeader(at.At(0, kKxavHeadSize)), kStreamZLAV);
-    case kKxptHead:
-        return If(WordAfterFrame(at, CKXPTStream::kLengthPos, CKXPTStream::kHeaderSize) == window, kStreamKXOld);
-    case CRaraStream::kHeadWord:
-        return If(WordAfterFrame(at, CRaraStream::kLengthPos, CRaraStream::kHeaderSize) == window, kStreamRara);
-    case CSanliStream::kHeadWord:
-        return If(WordAfterFrame(at, CSanliStream::kLengthPos, CSanliStream::kHeadSize) == window, kStreamSanli);
-    case CCrearoStream::kHeadWord:
-        return If(IsCrearoFrame(at), kStreamCrearo);
-    case FirstWordOf(kAsfFileProperties):
-        return If(at.Matches(0, AsText(kAsfFileProperties)), kStreamASF);
-    case FirstWordOf(kIfvFileObject):
-        return If(at.Matches(0, AsText(kIfvFileObject)), kStreamIFV);
-    case CLiyuanStream::kHeadWord:
-        return If(IsLiyuanPacket(at), kStreamLiyuan);
-    case CHuangHeStream::kHeadWords[0]:
-    case CHuangHeStream::kHeadWords[1]:
-        return If(IsHuangHeFrame(at), kStreamHuangHe);
-    case CDaliStream::kTagWord:
-        return If(at.Matches(kWordSize, "264") || at.Matches(kWordSize, "MP4"), kStreamDali);
-    case CPu8000Stream::kHeadWord:
-        static_assert(CPu8000Stream::kHeadWord == CHikPrivateStream::kGroupWord);
-        return IsPu8000Frame(at) ? kStreamPu8000 : If(IsHikPrivateGroup(at), kStreamHikPrivate);
-    case FourCC("MDVR"):
-        return at.Matches(kWordSize, "X") ? kStreamMdvrx : If(at.Needed() == 0, kStreamH264);
-    case FourCC("LAUN"):
-        return If(IsLangChiExtension(at), kStreamLangChi);
-    case CTdwyStream::kVideoWord:
-        return If(IsTdwyFrame(at), kStreamTdwy);
-    case kHikMediaMark:
-        return HikMediaHeaderType(at);
-    case CXGZTStream::kHeadWord:
-        return If(at.Matches(kWordSize, "AAAA") && at.At(0, CXGZTStream::kHeadSize), kStreamXGZT);
-    default:
-        return If(window >> 24 == kTSSyncByte && IsTransportStream(at), kStreamTS);
+    for (uint64_t left = index[window >> 24]; left != 0; left &= left - 1) {
+        const ConfirmedWord& row = rows[std::countr_zero(left)];
+        if (row.words.Has(window)) {
+            if (const int type = row.Answer(at, memory))
+                return type;
+        }
     }
+    return kStreamUnknown;
 }
 
 } // namespace
-
-uint32_t CCandidate::Window() const
-{
-    return LoadBE32(m_bytes.data());
-}
 
 const uint8_t* CCandidate::At(int64_t pos, int length)
 {
@@ -340,12 +504,15 @@ bool CCandidate::Matches(int64_t pos, std::string_view text)
     return bytes && std::memcmp(bytes, text.data(), text.size()) == 0;
 }
 
-constexpr std::array<bool, 256> CFormatProbes::kLeadBytes = [] {
-    std::array<bool, 256> table{};
-    for (const char byte : "#4ADFGHIJKLMNRSUWZfklmpz\x00\x01\x10\x11\x90\xA1\xFF"sv)
-        table[static_cast<uint8_t>(byte)] = true;
-    return table;
-}();
+std::span<const WordRange> CFormatProbes::Words()
+{
+    return kWords;
+}
+
+size_t CFormatProbes::FindCandidate(ByteSpan bytes, size_t from, size_t end)
+{
+    return kCandidatePairs.Find(bytes.data(), from, end);
+}
 
 bool CFormatProbes::IsWrapperHead(uint32_t window)
 {
@@ -364,111 +531,26 @@ bool CFormatProbes::AwaitsNextHead(const CCandidate& candidate)
 
 int CFormatProbes::Count(uint32_t window)
 {
-    switch (window) {
-    case kKxptHead:
-        return Recur(m_nKXPTCount, 3, kStreamKXOld);
-    case kHbBlockHead:
-        return Recur(m_nKXOldF2Count, 6, kStreamKXOld);
-    case FourCC("ftyp"):
-    case FourCC("moov"):
-    case FourCC("mdat"):
-        return Recur(m_nMp4Count, 2, kStreamMP4);
-    case CH3cStream::kHeadWord:
-        return Recur(m_nH3cCount, 6, kStreamH3c);
-    case CDaliStream::kHeadWord:
-        return Recur(m_nDaliCount, 6, kStreamDali);
-    case FourCC("LVFF"):
-    case FourCC("lvf "):
-        return Recur(m_nLvffCount, 2, kStreamLvff);
-    case FourCC("pu80"):
-        return Recur(m_nPu80Count, 3, kStreamPu8000);
-    case FourCC("STAR"):
-        return Recur(m_nStarCount, 3, kStreamStar);
-    case FourCC("FGGF"):
-        return Recur(m_nStarCount, 2, kStreamStar);
-    case CDvrStream::kHeadWords[0]:
-    case CDvrStream::kHeadWords[1]:
-        return Recur(m_nDvrCount, 5, kStreamDvr);
-    default:
-        return HasPrefix(window, FourCC("JVS?")) ? Recur(m_nJvsCount, 6, kStreamZwsj) : kStreamUnknown;
+    for (uint64_t left = kRecurringIndex[window >> 24]; left != 0; left &= left - 1) {
+        const auto row = static_cast<size_t>(std::countr_zero(left));
+        const RecurringWord& word = kRecurringWords[row];
+        if (word.words.Has(window))
+            return Recur(m_memory, m_memory.counts[kCountOfRow[row]], word.times, word.streamType);
     }
-}
-
-int CFormatProbes::Recur(int& counter, int times, int streamType)
-{
-    ++m_hints;
-    return If(++counter >= times, streamType);
+    return kStreamUnknown;
 }
 
 int CFormatProbes::Confirm(CCandidate& candidate)
 {
-    const uint32_t window = candidate.Window();
-    const bool first = candidate.Offset() == 0;
-    if (const int type = first ? FileMagicType(candidate) : kStreamUnknown)
-        return type;
-
-    if (IsPSUnitCode(window))
-        return ConfirmStartCode(candidate);
-    if (window == CStarStreamEx::kHeadWord) {
-        const uint32_t kind = candidate.LE32(CStarStreamEx::kKindPos).value_or(0);
-        return CStarStreamEx::IsHeadKind(kind) ? Recur(m_nStarExCount, 3, kStreamStarEx) : kStreamUnknown;
-    }
-    if (HasAdtsSync(window))
-        return ConfirmAdts(candidate);
-    // Last, so that it takes no stream that any other head opens.
-    const int type = ConfirmedType(candidate);
-    return type == kStreamUnknown && first && IsMpegAudioStart(candidate) ? kStreamMP3 : type;
-}
-
-/// The heads of KXOld lie among the start codes of program streams.
-int CFormatProbes::ConfirmStartCode(CCandidate& candidate)
-{
-    const uint32_t window = candidate.Window();
-    if (window == kHbBlockHead)
-        return kStreamUnknown;
-    if (window == kKxAudioHead)
-        return IsKXOldAudioFrame(candidate) ? Recur(m_nKXOldF0Count, 12, kStreamKXOld) : kStreamUnknown;
-    if (IsNewVideoHead(window) && IsKXOldVideoFrame(candidate))
-        return kStreamKXOld;
-    return ConfirmProgramStream(candidate);
-}
-
-/// Two units whose lengths lead straight to another unit make a program stream.
-int CFormatProbes::ConfirmProgramStream(CCandidate& candidate)
-{
-    for (int64_t pos = 0;;) {
-        const auto end = PsUnitEnd(candidate, pos);
-        if (!end || !IsPSUnitCode(candidate.BE32(*end).value_or(0)))
-            return kStreamUnknown;
-        const int64_t link = candidate.Offset() + pos;
-        if (m_firstPsLink.value_or(link) != link)
-            return kStreamPS;
-        m_firstPsLink = link;
-        ++m_hints;
-        pos = *end;
-    }
-}
-
-/// Follows one run of frames. Containers carry such runs too, so only one that opens the stream decides at once.
-int CFormatProbes::ConfirmAdts(CCandidate& candidate)
-{
-    const uint8_t* header = candidate.Offset() >= m_adtsRunEnd ? candidate.At(0, kAdtsHeaderSize) : nullptr;
-    const uint32_t frameLength = header ? ReadAdtsFrameLength({header, kAdtsHeaderSize}) : 0;
-    if (frameLength <= kAdtsHeaderSize)
-        return kStreamUnknown;
-
-    if (candidate.Offset() != m_adtsRunEnd) {
-        m_adtsRunStart = candidate.Offset();
-        m_nAdtsCount = 0;
-    }
-    m_adtsRunEnd = candidate.Offset() + frameLength;
-    return If(++m_nAdtsCount >= kEnoughAdtsFrames && m_adtsRunStart == 0, kStreamAAC);
+    const int type =
+        candidate.Offset() == 0 ? FirstAnswer(kStartWords, kStartIndex, candidate, m_memory) : kStreamUnknown;
+    return type != kStreamUnknown ? type : FirstAnswer(kConfirmedWords, kConfirmedIndex, candidate, m_memory);
 }
 
 bool CFormatProbes::EndsInAdtsRun(int64_t end) const
 {
     constexpr int kUnexaminedTail = 12;
-    return m_nAdtsCount >= kEnoughAdtsFrames && end - m_adtsRunEnd < kUnexaminedTail;
+    return m_memory.adtsFrames >= kEnoughAdtsFrames && end - m_memory.adtsRunEnd < kUnexaminedTail;
 }
 
 } // namespace Tovra::Vexil

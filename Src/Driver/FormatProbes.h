@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Driver/LeadPairs.h"
 #include "Records/FrameInfo.h"
+#include "Tools/ByteOrder.h"
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace Tovra::Vexil {
@@ -14,7 +17,7 @@ public:
     /// At least four bytes.
     CCandidate(ByteSpan bytes, int64_t offset) : m_bytes(bytes), m_offset(offset) {}
 
-    uint32_t Window() const;
+    uint32_t Window() const { return LoadBE32(m_bytes.data()); }
     /// In the whole stream.
     int64_t Offset() const { return m_offset; }
     /// How many bytes would let a failed read succeed; 0 when none failed that is worth waiting for.
@@ -36,11 +39,32 @@ private:
     int m_typeAtEnd = kStreamUnknown;
 };
 
+/// The start codes, and three zero bytes before any byte but 0 and 1, which tell raw video codecs apart.
+constexpr WordRange kTalliedWords{0x00000002, 0x000001FF};
+
 /// The tests for the magic words of all containers. Those that a payload can imitate have to recur.
 class CFormatProbes {
 public:
-    /// Whether any probe cares for a window that begins with `byte`.
-    static bool IsLeadByte(uint8_t byte) { return kLeadBytes[byte]; }
+    /// What the probes remember from one position to the next.
+    struct Memory {
+        /// Room for the counts of the recurring words, of which some share one.
+        static constexpr size_t kMaxCounts = 16;
+
+        std::array<int, kMaxCounts> counts{};
+        int kxAudioFrames = 0;
+        int starExHeads = 0;
+        int64_t hints = 0;
+        std::optional<int64_t> firstPsLink; ///< The first unit that led straight to another.
+        int64_t adtsFrames = 0;
+        int64_t adtsRunStart = 0;
+        int64_t adtsRunEnd = 0;
+    };
+
+    /// Every window that some probe acts on.
+    static std::span<const WordRange> Words();
+    /// The first position in [from, end) where a window may begin that a probe acts on, or a start code; `end` when
+    /// there is none. The bytes hold at least `end` + 1.
+    static size_t FindCandidate(ByteSpan bytes, size_t from, size_t end);
     /// Whether the window begins a container whose payload is another container.
     static bool IsWrapperHead(uint32_t window);
     /// Whether a probe has read a plausible head there and waits for the one that its length leads to.
@@ -53,36 +77,13 @@ public:
     int Confirm(CCandidate& candidate);
 
     /// How many signs of some container have been counted.
-    int64_t Hints() const { return m_hints; }
+    int64_t Hints() const { return m_memory.hints; }
     /// Whether ADTS frames have followed each other up to `end`, the offset at which the data ends.
     bool EndsInAdtsRun(int64_t end) const;
 
 private:
-    static const std::array<bool, 256> kLeadBytes;
-
-    int Recur(int& counter, int times, int streamType);
-    int ConfirmStartCode(CCandidate& candidate);
-    int ConfirmProgramStream(CCandidate& candidate);
-    int ConfirmAdts(CCandidate& candidate);
-
-    int m_nDvrCount = 0;
-    int m_nJvsCount = 0;
-    int m_nH3cCount = 0;
-    int m_nKXOldF2Count = 0;
-    int m_nKXPTCount = 0;
-    int m_nDaliCount = 0;
-    int m_nLvffCount = 0;
-    int m_nPu80Count = 0;
-    int m_nStarCount = 0;
-    int m_nMp4Count = 0;
-    int m_nKXOldF0Count = 0;
-    int m_nStarExCount = 0;
-    int64_t m_hints = 0;
-    std::optional<int64_t> m_firstPsLink; ///< The first unit that led straight to another.
+    Memory m_memory;
     bool m_bPesAwaited = false;
-    int64_t m_nAdtsCount = 0;
-    int64_t m_adtsRunStart = 0;
-    int64_t m_adtsRunEnd = 0;
 };
 
 } // namespace Tovra::Vexil

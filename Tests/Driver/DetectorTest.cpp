@@ -1,7 +1,10 @@
+#include "Driver/FormatProbes.h"
 #include "Support/Media.h"
 #include "Support/Roads.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace Tovra::Vexil::Testing {
 namespace {
@@ -47,6 +50,52 @@ Bytes MpegAudioFrame(uint32_t word, size_t length)
 Bytes KxAudioFrame(bool longHeader = false)
 {
     return ByteWriter().BE32(0x1F0).U8(1).U8(0).LE16(4).Fill(longHeader ? 8 : 0).Text("....");
+}
+
+/// The positions that the scan offers to the probes.
+std::vector<size_t> Offered(const Bytes& bytes)
+{
+    std::vector<size_t> offered;
+    const size_t end = bytes.size() - 3;
+    for (size_t pos = 0; (pos = CFormatProbes::FindCandidate(bytes, pos, end)) < end; ++pos)
+        offered.push_back(pos);
+    return offered;
+}
+
+TEST(Detector, TheScanOffersEveryWordThatAProbeActsOn)
+{
+    std::vector<WordRange> words(CFormatProbes::Words().begin(), CFormatProbes::Words().end());
+    words.push_back(kTalliedWords);
+    for (const WordRange& range : words) {
+        for (const uint32_t word : {range.first, range.last, range.first + (range.last - range.first) / 2}) {
+            // Before, inside and after a run of bytes that the scan takes whole, and at the end of the input.
+            for (const size_t pos :
+                 {size_t{0}, size_t{1}, size_t{7}, size_t{31}, size_t{32}, size_t{33}, size_t{60}, size_t{64}}) {
+                const std::vector<size_t> offered = Offered(ByteWriter().Fill(pos, '.').BE32(word).Fill(64 - pos, '.'));
+                // The filler is never offered, the word's own bytes may be.
+                EXPECT_TRUE(!offered.empty() && offered.front() == pos && offered.back() < pos + 4) << std::hex << word;
+            }
+        }
+    }
+    // Noise holds some of the words by chance, and every one of them is offered.
+    std::mt19937 random(5);
+    Bytes noise = RandomBytes(1 << 18);
+    for (int i = 0; i < 1000; ++i) {
+        const WordRange& range = words[random() % words.size()];
+        const uint32_t word = range.first + static_cast<uint32_t>(random() % (uint64_t{range.last - range.first} + 1));
+        noise = Overwritten(noise, random() % (noise.size() - 4), ByteWriter().BE32(word));
+    }
+    const std::vector<size_t> offered = Offered(noise);
+    size_t held = 0;
+    for (size_t pos = 0; pos + 4 <= noise.size(); ++pos) {
+        const uint32_t window =
+            uint32_t{noise[pos]} << 24 | noise[pos + 1] << 16 | noise[pos + 2] << 8 | noise[pos + 3];
+        if (std::ranges::any_of(words, [window](const WordRange& range) { return range.Has(window); })) {
+            ++held;
+            ASSERT_TRUE(std::ranges::binary_search(offered, pos)) << pos;
+        }
+    }
+    EXPECT_GT(held, 1000U);
 }
 
 TEST(Detector, AWordThatHasToRecurCountsOnceAtAnyChunkSize)
