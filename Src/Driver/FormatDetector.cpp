@@ -80,8 +80,12 @@ int CFormatDetector::Scan(ByteSpan bytes, int64_t base, int64_t stop)
         if (pos == limit)
             break;
         CCandidate candidate(bytes.subspan(pos), base + pos);
-        if (candidate.Window() == 0)
+        if (candidate.Window() == 0) {
+            // No probe and no tally takes four zero bytes: the next window that matters ends in another byte.
+            const size_t lastByte = static_cast<size_t>(limit) + kWordSize - 1;
+            pos = static_cast<int64_t>(FindNonZero(bytes.first(lastByte), pos + kWordSize)) - kWordSize;
             continue;
+        }
         if (const int type = Probe(candidate, true))
             return type;
         Tally(candidate.Window());

@@ -4,6 +4,7 @@
 #include "Tools/ByteOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace Tovra::Vexil {
@@ -37,6 +38,19 @@ inline size_t FindByte(ByteSpan bytes, uint8_t byte, size_t from = 0)
 inline size_t FindText(ByteSpan bytes, std::string_view text)
 {
     return std::min(AsText(bytes).find(text), bytes.size());
+}
+
+/// Eight bytes at a time.
+inline size_t FindNonZero(ByteSpan bytes, size_t from = 0)
+{
+    constexpr size_t kStride = sizeof(uint64_t);
+    for (; from + kStride <= bytes.size(); from += kStride) {
+        if (const uint64_t word = LoadLE64(&bytes[from]); word != 0)
+            return from + static_cast<size_t>(std::countr_zero(word)) / 8;
+    }
+    while (from < bytes.size() && bytes[from] == 0)
+        ++from;
+    return from;
 }
 
 template <class Test>
