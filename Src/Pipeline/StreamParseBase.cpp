@@ -86,19 +86,44 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
     return m_deferredError.Take(consumed);
 }
 
-/// Delivers the frame at `pos` and returns its end, or nothing when it needs more input.
+/// Delivers the frame at `pos` and returns where the scan goes on, or nothing when it needs more input.
 std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
 {
-    Records records = m_awaitingEnd ? *m_awaitingEnd : Records{};
-    auto& [frame, ext] = records;
-    if (!m_awaitingEnd) {
-        if (!BuildFrame(view, pos, frame, ext))
-            return std::nullopt;
-        if (frame.valid == kStatusOk)
-            CheckFrameEnd(view, pos, frame, ext);
+    if (m_awaitingEnd) {
+        Records records = *m_awaitingEnd;
+        return Deliver(view, pos, records, true);
     }
 
-    if (frame.valid == kStatusBadLength) {
+    Records records{};
+    const FrameOutcome outcome = Build(view, pos, records);
+    switch (outcome.GetKind()) {
+    case FrameOutcome::Kind::NeedsInput:
+        return std::nullopt;
+    case FrameOutcome::Kind::Skip:
+        CStreamParseBase::OnClear();
+        return pos + std::clamp(outcome.Size(), kHeadWordSize, view.GetSize() - pos);
+    case FrameOutcome::Kind::NotAHead:
+        CStreamParseBase::OnClear();
+        return pos + outcome.Size();
+    default:
+        return Deliver(view, pos, records, outcome.RunsToNextHead());
+    }
+}
+
+FrameOutcome CStreamParseBase::Build(CLogicData& view, int pos, Records& records)
+{
+    auto& [frame, ext] = records;
+    const FrameOutcome outcome = BuildFrame(view, pos, frame, ext);
+    if (outcome.GetKind() != FrameOutcome::Kind::Frame || frame.valid != kStatusOk)
+        return outcome;
+    return CheckFrameEnd(view, pos, frame, ext);
+}
+
+/// Returns the end of the built frame at `pos`, once it is delivered; nothing while its length waits for the next head.
+std::optional<int> CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead)
+{
+    auto& [frame, ext] = records;
+    if (runsToNextHead) {
         if (!SearchNextFrameHead(view, pos, frame)) {
             m_awaitingEnd = records;
             return std::nullopt;

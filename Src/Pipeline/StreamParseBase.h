@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pipeline/FrameLoss.h"
+#include "Pipeline/FrameOutcome.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 #include <array>
@@ -27,22 +28,26 @@ protected:
     CStreamParseBase() { m_isLeadByte.fill(true); }
 
     virtual bool IsFrameHead(uint32_t window) const = 0;
-    /// Fills the zeroed records for the head at `pos`; `framedatalen` says where the scan goes on. False means "needs
-    /// more input": it is asked again on every call until then, so it must be quick and change nothing when it says
-    /// so. kStatusBadLength asks for the length to be settled by SearchNextFrameHead.
-    virtual bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) = 0;
-    /// Called once for a frame of kStatusOk; may give it another status.
-    virtual void CheckFrameEnd(CLogicData& /*view*/, int /*pos*/, FrameInfo& /*frame*/, ExtKXAVIFrameInfo& /*ext*/) {}
+    /// Fills the zeroed records for the head at `pos`. "Needs more input" is asked again on every call until then, so
+    /// it must be quick and change nothing. A frame that runs to the next head has its length settled by
+    /// SearchNextFrameHead.
+    virtual FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) = 0;
+    /// Called once for a built frame of kStatusOk; may give it another status, or find it damaged.
+    virtual FrameOutcome CheckFrameEnd(CLogicData& /*view*/, int /*pos*/, FrameInfo& /*frame*/,
+                                       ExtKXAVIFrameInfo& /*ext*/)
+    {
+        return FrameOutcome::Frame();
+    }
     virtual bool IsNextFrameHead(uint32_t window) const { return IsFrameHead(window); }
     virtual void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) { m_pCallBack->OnFrame(frame, ext); }
     /// The frames of the previous call are dead. Not called for a flush.
     virtual void OnParseBegin() {}
-    /// Ends a frame of kStatusBadLength at the head word `window`, found at `nextHead`.
+    /// Ends a frame that runs to the next head at the head word `window`, found at `nextHead`.
     virtual void SetFrameLength(int frameStart, uint32_t window, int nextHead, FrameInfo& frame);
     virtual void OnParseEnd() {}
-    /// Settles `framedatalen` of a frame of kStatusBadLength; false when that needs more input.
+    /// Settles `framedatalen` of a frame that runs to the next head; false when that needs more input.
     virtual bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame);
-    /// Where the `framebodylen` bytes of body of a measured frame of kStatusBadLength begin.
+    /// Where the `framebodylen` bytes of body of a measured frame that ran to the next head begin.
     virtual uint32_t GetDamagedBodyOffset(const FrameInfo& /*frame*/) const { return 0; }
 
     bool IsFlushing() const { return m_bFlushing; }
@@ -62,6 +67,8 @@ private:
 
     int Scan(CLogicData& view, IFrameCallBack& sink);
     std::optional<int> TakeFrame(CLogicData& view, int pos);
+    FrameOutcome Build(CLogicData& view, int pos, Records& records);
+    std::optional<int> Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead);
     int PassOver(int pos);
     size_t FindLeadByte(ByteSpan piece, size_t from) const;
     template <class Test>

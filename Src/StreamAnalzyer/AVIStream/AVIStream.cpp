@@ -89,49 +89,47 @@ bool CAVIStream::IsNextFrameHead(uint32_t window) const
     return (FrameTypeOf(window) != kFrameUnknown && IsDigitAt(window, 1)) || IsFrameHead(window) || window == kRiff;
 }
 
-bool CAVIStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CAVIStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint8_t* head = view.GetData(pos, kChunkHeadSize);
     if (!head)
-        return false;
+        return FrameOutcome::NeedsInput();
     const uint32_t id = LoadBE32(head);
     const uint32_t size = LoadLE32(head + kChunkSizeOffset);
 
     if (id == kList)
-        return MeasureList(view, pos, size, frame);
+        return MeasureList(view, pos, size);
     const bool cutOff = IsFlushing() && !view.HasRange(pos + kChunkHeadSize, size);
     if (id == kLegacyIndex && (!m_header.openDml || cutOff)) {
         m_bEndOfMovie = !m_header.openDml;
-        frame.framedatalen = view.GetSize() - pos;
-        return true;
+        return FrameOutcome::Skip(view.GetSize() - pos);
     }
-    if (!MeasureChunk(view, pos, size, frame))
-        return false;
+    const FrameOutcome measured = MeasureChunk(view, pos, size, frame);
+    if (measured.NeedsMoreInput())
+        return measured;
+    if (!IsDataChunk(id))
+        return measured.RunsToNextHead() ? measured : FrameOutcome::Skip(static_cast<int>(frame.framedatalen));
 
-    if (IsDataChunk(id)) {
-        frame.frametype = FrameTypeOf(id);
-        frame.streamtype = kStreamAVI;
-        frame.deinterlace = kDeinterlaceUnknown;
-        if (size == 0)
-            frame.valid = kStatusBadLength;
-        if (frame.valid == kStatusOk) {
-            frame.SetData(view.GetSpan(pos, frame.framedatalen));
-            frame.SetBody(frame.Data().subspan(kChunkHeadSize));
-        }
-    }
-    return true;
+    frame.frametype = FrameTypeOf(id);
+    frame.streamtype = kStreamAVI;
+    frame.deinterlace = kDeinterlaceUnknown;
+    if (size == 0)
+        return FrameOutcome::Damaged(frame);
+    if (measured.RunsToNextHead())
+        return measured;
+    frame.SetData(view.GetSpan(pos, frame.framedatalen));
+    frame.SetBody(frame.Data().subspan(kChunkHeadSize));
+    return measured;
 }
 
 /// The header list is taken whole; the scan enters any other.
-bool CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo& frame)
+FrameOutcome CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size)
 {
     const auto listType = view.GetBE32(pos + kChunkHeadSize);
     if (!listType)
-        return false;
-    if (*listType != FourCC("hdrl")) {
-        frame.framedatalen = kHeadWordSize;
-        return true;
-    }
+        return FrameOutcome::NeedsInput();
+    if (*listType != FourCC("hdrl"))
+        return FrameOutcome::Skip(kHeadWordSize);
 
     // Whole, or ended by the movie list where its size is damaged.
     const int64_t declared = int64_t{kChunkHeadSize} + size;
@@ -139,27 +137,25 @@ bool CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo
     const ByteSpan list = UpToMovieList(bytes, m_nListSearched);
     if (list.size() == bytes.size() && std::ssize(bytes) < declared) {
         m_nListSearched = bytes.size() - kListHeadSize + 1;
-        return false;
+        return FrameOutcome::NeedsInput();
     }
     m_nListSearched = 0;
     if (!std::exchange(m_bHeaderFound, true))
         m_header = ParseHeaderList(list);
-    frame.SetData(list);
-    return true;
+    return FrameOutcome::Skip(static_cast<int>(list.size()));
 }
 
-/// Sets the length, or else the status of a chunk whose size leads nowhere. False while that cannot be told.
-bool CAVIStream::MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const
+/// Sets the length of a chunk whose size leads to a head, and finds any other damaged.
+FrameOutcome CAVIStream::MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const
 {
     const int64_t length = int64_t{kChunkHeadSize} + size;
     const bool plausible = length <= kMaxFrameSize;
     if (plausible && !view.HasRange(pos, IsFlushing() ? length : length + kLookAhead))
-        return false;
-    if (plausible && EndsAtHead(view, pos + length))
-        frame.framedatalen = static_cast<uint32_t>(length);
-    else
-        frame.valid = kStatusBadLength;
-    return true;
+        return FrameOutcome::NeedsInput();
+    if (!plausible || !EndsAtHead(view, pos + length))
+        return FrameOutcome::Damaged(frame);
+    frame.framedatalen = static_cast<uint32_t>(length);
+    return FrameOutcome::Frame();
 }
 
 /// With or without a pad byte, whatever the size. The end of the input will do too, and so will the zeros of a file

@@ -18,12 +18,12 @@ public:
 private:
     bool IsFrameHead(uint32_t window) const override;
     bool IsNextFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
 
-    bool MeasureList(CLogicData& view, int pos, uint32_t size, FrameInfo& frame);
-    bool MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const;
+    FrameOutcome MeasureList(CLogicData& view, int pos, uint32_t size);
+    FrameOutcome MeasureChunk(CLogicData& view, int pos, uint32_t size, FrameInfo& frame) const;
     bool EndsAtHead(CLogicData& view, int64_t end) const;
     bool MeasureEmptyChunk(CLogicData& view, int frameStart, FrameInfo& frame) const;
 

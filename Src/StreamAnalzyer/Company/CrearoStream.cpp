@@ -15,24 +15,23 @@ bool CCrearoStream::IsNextFrameHead(uint32_t window) const
     return window == kHeadWord || window == kTailWord;
 }
 
-bool CCrearoStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CCrearoStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     if (!view.HasRange(pos, kHeaderSize))
-        return false;
+        return FrameOutcome::NeedsInput();
 
     const int64_t size = *view.GetBE32(pos + kLengthPos);
     const bool possible = size >= kHeaderSize + kTailSize && size <= kMaxFrameSize;
     if (possible && !view.HasRange(pos, IsFlushing() ? size : size + kHeaderSize)) {
         // At the end of the input, a tail or a head behind it tells a damaged length from a frame that is cut off.
         if (!IsFlushing() || !FindNextHead(view, pos, kHeadWordSize))
-            return false;
+            return FrameOutcome::NeedsInput();
     }
 
-    if (possible && view.GetBE32(pos + size - kTailSize) == kTailWord)
-        frame.SetData(view.GetSpan(pos, size));
-    else
-        frame.valid = kStatusBadLength;
-    return true;
+    if (!possible || view.GetBE32(pos + size - kTailSize) != kTailWord)
+        return FrameOutcome::Damaged(frame);
+    frame.SetData(view.GetSpan(pos, size));
+    return FrameOutcome::Frame();
 }
 
 void CCrearoStream::SetFrameLength(int frameStart, uint32_t window, int nextHead, FrameInfo& frame)

@@ -21,7 +21,7 @@ public:
 private:
     bool IsFrameHead(uint32_t window) const override;
     bool IsNextFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     void SetFrameLength(int frameStart, uint32_t window, int nextHead, FrameInfo& frame) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
     void AdjustInnerFrame(FrameInfo& frame) override { frame.streamtype = kStreamCrearo; }

@@ -31,21 +31,20 @@ bool CDaliStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord || window == kTagWord;
 }
 
-bool CDaliStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CDaliStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     if (view.GetBE32(pos) == kTagWord)
-        return ReadTag(view, pos, frame);
+        return ReadTag(view, pos);
 
     const uint8_t* head = view.GetData(pos, GetHeadSize());
     if (!head)
-        return false;
-    if (head[m_bMPEG4 ? kMPEG4KindPos : kH264KindPos] > kLastVideoKind) {
-        MarkUnknownPacket(frame);
-        return true;
-    }
+        return FrameOutcome::NeedsInput();
+    if (head[m_bMPEG4 ? kMPEG4KindPos : kH264KindPos] > kLastVideoKind)
+        return MarkUnknownPacket(frame);
     const uint32_t bodySize = m_bMPEG4 ? LoadBE16(head + kMPEG4LengthPos) : LoadBE32(head + kH264LengthPos);
-    if (!CutFrame(view, pos, GetHeadSize(), bodySize, frame))
-        return false;
+    const FrameOutcome cut = CutFrame(view, pos, GetHeadSize(), bodySize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
 
     SetCodec(m_bMPEG4 ? kEncodeMPEG4 : kEncodeH264Dvr);
     ReadPicture(frame);
@@ -54,7 +53,7 @@ bool CDaliStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
         frame.SetDate(TimeToDate(LoadBE32(head + kH264ClockPos)));
     }
     FillFromKeyFrame(frame);
-    return true;
+    return cut;
 }
 
 uint32_t CDaliStream::GetDamagedBodySize(const FrameInfo& frame) const
@@ -62,17 +61,16 @@ uint32_t CDaliStream::GetDamagedBodySize(const FrameInfo& frame) const
     return std::max(static_cast<int>(frame.framedatalen) - GetHeadSize(), 0);
 }
 
-bool CDaliStream::ReadTag(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CDaliStream::ReadTag(CLogicData& view, int pos)
 {
     const ByteSpan tag = view.GetSpan(pos, kTagSize);
     if (tag.empty())
-        return false;
+        return FrameOutcome::NeedsInput();
     if (std::ranges::equal(tag, kH264Tag))
         m_bMPEG4 = false;
     else if (std::ranges::equal(tag, kMPEG4Tag))
         m_bMPEG4 = true;
-    StepOver(kTagSize, frame);
-    return true;
+    return FrameOutcome::Skip(kTagSize);
 }
 
 int CDaliStream::GetHeadSize() const

@@ -15,11 +15,11 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     uint32_t GetDamagedBodySize(const FrameInfo& frame) const override;
     uint32_t GetDamagedBodyOffset(const FrameInfo& /*frame*/) const override { return GetHeadSize(); }
 
-    bool ReadTag(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome ReadTag(CLogicData& view, int pos);
     int GetHeadSize() const;
 
     bool m_bMPEG4 = false;

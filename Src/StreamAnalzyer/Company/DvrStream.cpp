@@ -22,14 +22,13 @@ bool CDvrStream::IsNextFrameHead(uint32_t window) const
     return IsFrameHead(window) || std::ranges::count(kOtherWords, window) != 0;
 }
 
-bool CDvrStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CDvrStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    const uint8_t* head = view.GetData(pos, kHeadSize);
-    if (!head || !CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos), frame))
-        return false;
-    ReadPicture(frame);
-    FillFromKeyFrame(frame);
-    return true;
+    const auto bodySize = [](const uint8_t* head) { return LoadLE32(head + kLengthPos); };
+    return CutFrame(view, pos, kHeadSize, frame, bodySize, [&](const uint8_t* /*head*/) {
+        ReadPicture(frame);
+        FillFromKeyFrame(frame);
+    });
 }
 
 uint32_t CDvrStream::GetDamagedBodySize(const FrameInfo& frame) const

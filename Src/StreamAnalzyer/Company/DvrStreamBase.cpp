@@ -8,45 +8,44 @@ CDvrStreamBase::CDvrStreamBase(int streamType, std::initializer_list<uint8_t> le
     : CStreamParseBase(leadBytes), m_nStreamType(streamType)
 {}
 
-bool CDvrStreamBase::CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
-                              EndCheck check)
+FrameOutcome CDvrStreamBase::CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
+                                      EndCheck check)
 {
     frame.streamtype = m_nStreamType;
-    if (bodySize < 0 || bodySize > kMaxFrameSize - headSize) {
-        frame.valid = kStatusBadLength;
-        return true;
-    }
+    if (bodySize < 0 || bodySize > kMaxFrameSize - headSize)
+        return FrameOutcome::Damaged(frame);
 
     int size = headSize + static_cast<int>(bodySize);
     if (!view.HasRange(pos, check == EndCheck::Awaited && !IsFlushing() ? size + kHeadWordSize : size))
-        return false;
+        return FrameOutcome::NeedsInput();
 
+    FrameOutcome outcome = FrameOutcome::Frame();
     const auto next = check == EndCheck::None ? std::nullopt : view.GetBE32(pos + size);
     if (next && !IsNextFrameHead(*next)) {
-        frame.valid = kStatusBadLength;
+        outcome = FrameOutcome::Damaged(frame);
         // The frames that the length reaches into must not be read as part of this picture.
         if (const auto head = FindNextHead(view, pos, kHeadWordSize))
             size = std::clamp(*head - pos, headSize, size);
     }
     frame.SetData(view.GetSpan(pos, size));
     frame.SetBody(frame.Data().subspan(headSize));
-    return true;
+    return outcome;
 }
 
-bool CDvrStreamBase::CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame)
+FrameOutcome CDvrStreamBase::CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame)
 {
     if (!view.HasRange(pos, headSize + 1))
-        return false;
+        return FrameOutcome::NeedsInput();
     const auto next = FindNextHead(view, pos, headSize);
     if (!next && !IsFlushing())
-        return false;
+        return FrameOutcome::NeedsInput();
     return CutFrame(view, pos, headSize, next.value_or(view.GetSize()) - pos - headSize, frame, EndCheck::None);
 }
 
-void CDvrStreamBase::MarkUnknownPacket(FrameInfo& frame) const
+FrameOutcome CDvrStreamBase::MarkUnknownPacket(FrameInfo& frame) const
 {
     frame.streamtype = m_nStreamType;
-    frame.valid = kStatusBadLength;
+    return FrameOutcome::Unsupported(frame);
 }
 
 void CDvrStreamBase::SetCodec(int encodeType)
@@ -96,8 +95,7 @@ void CDvrStreamBase::SetNarrowbandAudio(FrameInfo& frame)
 
 void CDvrStreamBase::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)
 {
-    if (frame.framedata)
-        m_pCallBack->OnFrame(frame, nullptr);
+    m_pCallBack->OnFrame(frame, nullptr);
 }
 
 bool CDvrStreamBase::SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame)

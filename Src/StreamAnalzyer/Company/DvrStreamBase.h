@@ -25,17 +25,29 @@ protected:
 
     CDvrStreamBase(int streamType, std::initializer_list<uint8_t> leadBytes);
 
-    // The two cuts give the record its stream type and its bytes, and are false while those are not all there.
+    // The two cuts give the record its stream type and its bytes, and need more input while those are not all there.
 
-    /// A `bodySize` that is impossible or fails the check gives kStatusBadLength.
-    bool CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
-                  EndCheck check = EndCheck::Awaited);
+    /// A `bodySize` that is impossible or fails the check makes the frame damaged.
+    FrameOutcome CutFrame(CLogicData& view, int pos, int headSize, int64_t bodySize, FrameInfo& frame,
+                          EndCheck check = EndCheck::Awaited);
     /// For a head without a length: the frame runs to the next head, or at a flush to the end of the input.
-    bool CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame);
+    FrameOutcome CutAtNextHead(CLogicData& view, int pos, int headSize, FrameInfo& frame);
+    /// Cuts the frame behind the head at `pos`, whose body size `bodySize(head)` reads, and has `describe(head)` fill
+    /// in the record once the frame's bytes are there.
+    template <class BodySize, class Describe>
+    FrameOutcome CutFrame(CLogicData& view, int pos, int headSize, FrameInfo& frame, BodySize bodySize,
+                          Describe describe)
+    {
+        const uint8_t* head = view.GetData(pos, headSize);
+        if (!head)
+            return FrameOutcome::NeedsInput();
+        const FrameOutcome cut = CutFrame(view, pos, headSize, bodySize(head), frame);
+        if (!cut.NeedsMoreInput())
+            describe(head);
+        return cut;
+    }
     /// Has a packet of no known kind delivered, up to the next head.
-    void MarkUnknownPacket(FrameInfo& frame) const;
-    /// Has the scan go on `size` bytes further and deliver nothing.
-    static void StepOver(int size, FrameInfo& frame) { frame.framedatalen = size; }
+    FrameOutcome MarkUnknownPacket(FrameInfo& frame) const;
 
     bool HasCodec() const { return m_pParser != nullptr; }
     void SetCodec(int encodeType);
@@ -46,7 +58,7 @@ protected:
 
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
     bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
-    /// The `framebodylen` of a frame of kStatusBadLength whose `framedatalen` has been measured.
+    /// The `framebodylen` of a frame that ran to the next head, once its `framedatalen` has been measured.
     virtual uint32_t GetDamagedBodySize(const FrameInfo& /*frame*/) const { return 0; }
 
 private:

@@ -27,10 +27,11 @@ bool CH3cStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CH3cStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CH3cStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint8_t* head = view.GetData(pos, kHeadSize);
-    return head && CutFrame(view, pos, kHeadSize, LoadLE16(head + kLengthPos), frame, EndCheck::None);
+    return head ? CutFrame(view, pos, kHeadSize, LoadLE16(head + kLengthPos), frame, EndCheck::None)
+                : FrameOutcome::NeedsInput();
 }
 
 void CH3cStream::DeliverFrame(FrameInfo& packet, const ExtKXAVIFrameInfo* /*ext*/)

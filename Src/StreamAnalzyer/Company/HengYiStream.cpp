@@ -27,23 +27,22 @@ bool CHengYiStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord || (window == kFileHeaderWord && !m_bHeaderFound);
 }
 
-bool CHengYiStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CHengYiStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     if (view.GetBE32(pos) == kFileHeaderWord)
-        return ReadFileHeader(view, pos, frame);
+        return ReadFileHeader(view, pos);
 
     const uint8_t* head = view.GetData(pos, kHeadSize);
     if (!head)
-        return false;
+        return FrameOutcome::NeedsInput();
     m_bHeaderFound = true;
 
     const bool video = std::ranges::count(kVideoKinds, head[kKindPos]) != 0;
-    if (!video && head[kKindPos] != kKindAudio) {
-        MarkUnknownPacket(frame);
-        return true;
-    }
-    if (!CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos) - kCountedHeadSize, frame))
-        return false;
+    if (!video && head[kKindPos] != kKindAudio)
+        return MarkUnknownPacket(frame);
+    const FrameOutcome cut = CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos) - kCountedHeadSize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
 
     if (video) {
         ReadPicture(frame);
@@ -55,19 +54,18 @@ bool CHengYiStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtK
         frame.samplespersec = m_nSampleRate;
         frame.frameseq = NextAudioFrameSeq();
     }
-    return true;
+    return cut;
 }
 
-bool CHengYiStream::ReadFileHeader(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CHengYiStream::ReadFileHeader(CLogicData& view, int pos)
 {
     const uint8_t* header = view.GetData(pos, kFileHeaderSize);
     if (!header)
-        return false;
+        return FrameOutcome::NeedsInput();
     m_nFrameRate = LoadLE16(header + kFrameRatePos);
     m_nSampleRate = LoadLE16(header + kSampleRatePos);
     m_bHeaderFound = true;
-    StepOver(kHeadWordSize, frame);
-    return true;
+    return FrameOutcome::Skip(kHeadWordSize);
 }
 
 } // namespace Tovra::Vexil

@@ -11,9 +11,9 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 
-    bool ReadFileHeader(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome ReadFileHeader(CLogicData& view, int pos);
 
     bool m_bHeaderFound = false; ///< Or a frame came first, after which there is none.
     int m_nFrameRate = 0;

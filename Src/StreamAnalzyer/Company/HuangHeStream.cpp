@@ -21,18 +21,17 @@ bool CHuangHeStream::IsFrameHead(uint32_t window) const
     return std::ranges::count(kHeadWords, window) != 0;
 }
 
-bool CHuangHeStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CHuangHeStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    const uint8_t* head = view.GetData(pos, kHeadSize);
-    if (!head || !CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos) - kCountedHeadSize, frame))
-        return false;
-    ReadPicture(frame);
-    frame.timestamp = LoadLE32(head + kTimestampPos);
-    frame.width = LoadLE16(head + kWidthPos);
-    frame.height = LoadLE16(head + kHeightPos);
-    frame.rate = LoadLE16(head + kRatePos);
-    FillFrameInfo(frame);
-    return true;
+    const auto bodySize = [](const uint8_t* head) { return LoadLE32(head + kLengthPos) - kCountedHeadSize; };
+    return CutFrame(view, pos, kHeadSize, frame, bodySize, [&](const uint8_t* head) {
+        ReadPicture(frame);
+        frame.timestamp = LoadLE32(head + kTimestampPos);
+        frame.width = LoadLE16(head + kWidthPos);
+        frame.height = LoadLE16(head + kHeightPos);
+        frame.rate = LoadLE16(head + kRatePos);
+        FillFrameInfo(frame);
+    });
 }
 
 } // namespace Tovra::Vexil

@@ -9,29 +9,33 @@ bool CLangChiStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CLangChiStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CLangChiStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint8_t* head = view.GetData(pos, IsFlushing() ? kHeadSize : kExtendedHeadSize);
     if (!head)
-        return false;
+        return FrameOutcome::NeedsInput();
     frame.timestamp = LoadLE32(head + kTimestampPos);
     if (LoadLE32(head + kKindPos) != kKindAudio)
         return BuildVideoFrame(view, pos, LoadLE32(head + kVideoLengthPos), frame);
 
-    if (!CutFrame(view, pos, kHeadSize, LoadLE32(head + kAudioLengthPos), frame))
-        return false;
+    const FrameOutcome cut = CutFrame(view, pos, kHeadSize, LoadLE32(head + kAudioLengthPos), frame);
+    if (cut.NeedsMoreInput())
+        return cut;
     frame.frametype = kFrameAudio;
     frame.frameseq = NextAudioFrameSeq();
-    return true;
+    return cut;
 }
 
-bool CLangChiStream::BuildVideoFrame(CLogicData& view, int pos, uint32_t bodySize, FrameInfo& frame)
+FrameOutcome CLangChiStream::BuildVideoFrame(CLogicData& view, int pos, uint32_t bodySize, FrameInfo& frame)
 {
     const bool extended = std::ranges::equal(view.GetSpan(pos + kHeadSize, kExtensionTag.size()), kExtensionTag);
     const int headSize = extended ? kExtendedHeadSize : kHeadSize;
     const uint8_t* head = view.GetData(pos, headSize);
-    if (!head || !CutFrame(view, pos, headSize, bodySize, frame))
-        return false;
+    if (!head)
+        return FrameOutcome::NeedsInput();
+    const FrameOutcome cut = CutFrame(view, pos, headSize, bodySize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
 
     if (!HasCodec() && view.GetBE32(pos + kCodecPos) == FourCC("H264"))
         SetCodec(kEncodeH264Dvr);
@@ -41,7 +45,7 @@ bool CLangChiStream::BuildVideoFrame(CLogicData& view, int pos, uint32_t bodySiz
         frame.height = static_cast<int16_t>(LoadLE16(head + kHeightPos));
     }
     FillFrameInfo(frame);
-    return true;
+    return cut;
 }
 
 } // namespace Tovra::Vexil

@@ -26,9 +26,9 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 
-    bool BuildVideoFrame(CLogicData& view, int pos, uint32_t bodySize, FrameInfo& frame);
+    FrameOutcome BuildVideoFrame(CLogicData& view, int pos, uint32_t bodySize, FrameInfo& frame);
 };
 
 } // namespace Tovra::Vexil

@@ -24,15 +24,15 @@ bool CLiyuanStream::IsNextFrameHead(uint32_t window) const
     return window == kTrailerWord || window == kHeadWord;
 }
 
-bool CLiyuanStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CLiyuanStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const auto size = FindFrameSize(view, pos);
     if (!size)
-        return false;
+        return FrameOutcome::NeedsInput();
     frame.SetData(view.GetSpan(pos, *size));
     if (view.GetBE32(pos + *size - kTrailerSize) != kTrailerWord || !ReadFrame(frame))
         frame.valid = kStatusIncomplete;
-    return true;
+    return FrameOutcome::Frame();
 }
 
 void CLiyuanStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)

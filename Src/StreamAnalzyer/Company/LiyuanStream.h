@@ -40,7 +40,7 @@ public:
 private:
     bool IsFrameHead(uint32_t window) const override;
     bool IsNextFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
     void OnParseBegin() override { m_copies.FreeAll(); }
 

@@ -20,16 +20,15 @@ bool CLvffStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CLvffStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CLvffStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    const uint8_t* head = view.GetData(pos, kHeadSize);
-    if (!head || !CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos) - kCountedHeadSize, frame))
-        return false;
-    ReadPicture(frame);
-    frame.timestamp = LoadLE32(head + kTimestampPos);
-    frame.rate = LoadLE16(head + kRatePos);
-    FillFromKeyFrame(frame);
-    return true;
+    const auto bodySize = [](const uint8_t* head) { return LoadLE32(head + kLengthPos) - kCountedHeadSize; };
+    return CutFrame(view, pos, kHeadSize, frame, bodySize, [&](const uint8_t* head) {
+        ReadPicture(frame);
+        frame.timestamp = LoadLE32(head + kTimestampPos);
+        frame.rate = LoadLE16(head + kRatePos);
+        FillFromKeyFrame(frame);
+    });
 }
 
 } // namespace Tovra::Vexil

@@ -24,18 +24,19 @@ bool CMdvrxStream::IsNextFrameHead(uint32_t window) const
     return IsFrameHead(window) || window == kAudioWord;
 }
 
-bool CMdvrxStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CMdvrxStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const bool key = view.GetBE32(pos) == kKeyFrameWord;
-    if (!CutAtNextHead(view, pos, key ? kKeyHeadSize : kDeltaHeadSize, frame))
-        return false;
+    const FrameOutcome cut = CutAtNextHead(view, pos, key ? kKeyHeadSize : kDeltaHeadSize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
 
     if (!HasCodec() && view.GetBE32(pos + kCodecPos) == FourCC("H264"))
         SetCodec(kEncodeH264Dvr);
     frame.framesubtype = key ? kSubtypeI : kSubtypeP;
     ReadPicture(frame);
     FillFromKeyFrame(frame);
-    return true;
+    return cut;
 }
 
 } // namespace Tovra::Vexil

@@ -30,17 +30,15 @@ bool CRaraStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CRaraStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CRaraStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const auto length = view.GetLE32(pos + kLengthPos);
     if (!length)
-        return false;
-    if (*length > kMaxFrameSize - kHeaderSize) {
-        frame.valid = kStatusBadLength;
-        return true;
-    }
+        return FrameOutcome::NeedsInput();
+    if (*length > kMaxFrameSize - kHeaderSize)
+        return FrameOutcome::Damaged(frame);
     frame.SetData(view.GetSpan(pos, kHeaderSize + *length));
-    return frame.framedata != nullptr;
+    return frame.framedata ? FrameOutcome::Frame() : FrameOutcome::NeedsInput();
 }
 
 void CRaraStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)

@@ -20,7 +20,7 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
 
     int m_nInnerType = kStreamUnknown; ///< By the last payload that asked to be probed.

@@ -9,19 +9,21 @@ bool CSanliStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CSanliStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CSanliStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint8_t* head = view.GetData(pos, kHeadSize);
-    if (!head || !CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos), frame))
-        return false;
-    if (head[kKindPos] == kKindVideo) {
-        ReadPicture(frame);
-        FillFromKeyFrame(frame);
-    } else {
-        MarkUnknownPacket(frame);
+    if (!head)
+        return FrameOutcome::NeedsInput();
+    const FrameOutcome cut = CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos), frame);
+    if (cut.NeedsMoreInput())
+        return cut;
+    if (head[kKindPos] != kKindVideo) {
         frame.framebodylen = LoadLE32(head + kLengthPos);
+        return MarkUnknownPacket(frame);
     }
-    return true;
+    ReadPicture(frame);
+    FillFromKeyFrame(frame);
+    return cut;
 }
 
 uint32_t CSanliStream::GetDamagedBodySize(const FrameInfo& frame) const

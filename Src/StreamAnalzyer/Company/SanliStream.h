@@ -18,7 +18,7 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     uint32_t GetDamagedBodySize(const FrameInfo& frame) const override;
     uint32_t GetDamagedBodyOffset(const FrameInfo& /*frame*/) const override { return kHeadSize; }
 };

@@ -15,7 +15,7 @@ bool CTdwyStream::IsNextFrameHead(uint32_t window) const
     return IsFrameHead(window) || window == kEndOfFileWord;
 }
 
-bool CTdwyStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CTdwyStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const auto word = view.GetBE32(pos);
     if (word == kVideoWord)
@@ -23,18 +23,22 @@ bool CTdwyStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXA
     if (word == kOtherWord)
         return CutFrame(view, pos, kHeadWordSize, kOtherBodySize, frame);
 
-    if (!CutFrame(view, pos, kHeadWordSize, kAudioBodySize, frame))
-        return false;
+    const FrameOutcome cut = CutFrame(view, pos, kHeadWordSize, kAudioBodySize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
     SetNarrowbandAudio(frame);
     frame.encodetype = kEncodeG711A;
-    return true;
+    return cut;
 }
 
-bool CTdwyStream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CTdwyStream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
 {
     const uint8_t* head = view.GetData(pos, kVideoHeadSize);
-    if (!head || !CutFrame(view, pos, kVideoHeadSize, LoadLE32(head + kLengthPos), frame))
-        return false;
+    if (!head)
+        return FrameOutcome::NeedsInput();
+    const FrameOutcome cut = CutFrame(view, pos, kVideoHeadSize, LoadLE32(head + kLengthPos), frame);
+    if (cut.NeedsMoreInput())
+        return cut;
 
     if (!HasCodec() && ProbeVideoCodec(frame.Body()) == ProbedCodec::H265)
         SetCodec(kEncodeH265);
@@ -42,7 +46,7 @@ bool CTdwyStream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
     frame.frameseq = static_cast<int>(LoadLE32(head + kNumberPos));
     frame.timestamp = LoadLE32(head + kTimestampPos);
     FillFromKeyFrame(frame);
-    return true;
+    return cut;
 }
 
 } // namespace Tovra::Vexil

@@ -26,10 +26,10 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     bool IsNextFrameHead(uint32_t window) const override;
 
-    bool BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame);
 };
 
 } // namespace Tovra::Vexil

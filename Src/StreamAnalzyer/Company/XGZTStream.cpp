@@ -23,15 +23,13 @@ bool CXGZTStream::IsFrameHead(uint32_t window) const
     return window == kHeadWord;
 }
 
-bool CXGZTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CXGZTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint8_t* head = view.GetData(pos, kHeadSize);
     if (!head)
-        return false;
-    if (LoadBE32(head + kHeadWordSize) != kHeadWord) {
-        StepOver(kHeadWordSize, frame);
-        return true;
-    }
+        return FrameOutcome::NeedsInput();
+    if (LoadBE32(head + kHeadWordSize) != kHeadWord)
+        return FrameOutcome::Skip(kHeadWordSize);
     return CutFrame(view, pos, kHeadSize, LoadLE32(head + kLengthPos) + kTrailerSize, frame, EndCheck::None);
 }
 

@@ -28,7 +28,7 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
     void DeliverFrame(FrameInfo& packet, const ExtKXAVIFrameInfo* ext) override;
     void OnParseBegin() override { m_gatherer.FreeDelivered(); }

@@ -22,18 +22,18 @@ bool CZwsjStream::IsFrameHead(uint32_t window) const
     return (window & kHeadMask) == kHeadWord;
 }
 
-bool CZwsjStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CZwsjStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    if (!CutAtNextHead(view, pos, kHeadSize, frame))
-        return false;
+    const FrameOutcome cut = CutAtNextHead(view, pos, kHeadSize, frame);
+    if (cut.NeedsMoreInput())
+        return cut;
     if (HasSkipMark(frame.Body())) {
         frame.streamtype = kStreamUnknown;
-        frame.valid = kStatusBadLength;
-    } else {
-        ReadPicture(frame);
-        FillFromKeyFrame(frame);
+        return FrameOutcome::Unsupported(frame);
     }
-    return true;
+    ReadPicture(frame);
+    FillFromKeyFrame(frame);
+    return cut;
 }
 
 } // namespace Tovra::Vexil

@@ -11,7 +11,7 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 };
 
 } // namespace Tovra::Vexil

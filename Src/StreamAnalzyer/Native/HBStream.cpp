@@ -38,12 +38,13 @@ bool CHBStream::IsFrameHead(uint32_t window) const
     return window == kHbBlockHead || window == kKxAudioHead;
 }
 
-bool CHBStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CHBStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     if (view.GetBE32(pos) == kKxAudioHead)
         return BuildAudioFrame(view, pos, kKxAudioLongHeaderSize, kStreamHB, frame);
-    if (!TakeBytes(view, pos, kBlockHeaderSize, kBlockPayloadSize, frame))
-        return false;
+    if (const FrameOutcome taken = TakeBytes(view, pos, kBlockHeaderSize, kBlockPayloadSize, frame);
+        taken.NeedsMoreInput())
+        return taken;
 
     frame.frametype = kFrameVideo;
     const uint16_t size = LoadLE16(frame.framedata + kSizePos);
@@ -51,12 +52,12 @@ bool CHBStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVI
     if (m_format.width != 0 && format != m_format)
         BreakSequence();
     m_format = format;
-    return true;
+    return FrameOutcome::Frame();
 }
 
-void CHBStream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+FrameOutcome CHBStream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
-    CKXOldSubStream::CheckFrameEnd(view, pos, frame, ext);
+    const FrameOutcome outcome = CKXOldSubStream::CheckFrameEnd(view, pos, frame, ext);
     if (frame.valid == kStatusOk && frame.frametype == kFrameVideo) {
         const uint32_t sequence = LoadLE32(frame.framedata + kSequencePos);
         if (m_lastBlockSeq && sequence != *m_lastBlockSeq + 1)
@@ -65,6 +66,7 @@ void CHBStream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKX
     }
     if (frame.valid != kStatusOk)
         BreakSequence();
+    return outcome;
 }
 
 void CHBStream::BreakSequence()

@@ -25,8 +25,8 @@ private:
     };
 
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
-    void CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     /// Takes a block or an audio frame of the outer stream.
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
     void OnParseBegin() override { m_frameCopies.FreeAll(); }

@@ -60,13 +60,11 @@ int CKXAVStream::SetEncryptKey(int keyType, ByteSpan key)
     return result;
 }
 
-void CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
     const auto tail = KXAVFrameTail::Read(bytes);
-    if (tail.magic != kKxavDialect.tailMagic || tail.totalLength != bytes.size()) {
-        MarkDamaged(frame, kStatusBadLength);
-        return;
-    }
+    if (tail.magic != kKxavDialect.tailMagic || tail.totalLength != bytes.size())
+        return MarkDamaged(frame);
 
     const KxavNotes notes = Describe(bytes, head, frame, ext);
     ext.frameseq = frame.frameseq;
@@ -88,6 +86,7 @@ void CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo
         CheckSequence(frame);
         CheckPayload(head, CanCheckPayload(frame) ? notes.payloadCheck : std::nullopt, IsClear(frame), frame);
     }
+    return FrameOutcome::Frame();
 }
 
 void CKXAVStream::Decrypt(FrameInfo& frame)

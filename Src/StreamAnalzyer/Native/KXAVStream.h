@@ -28,7 +28,8 @@ private:
         COwnedExtInfo ext;
     };
 
-    void FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
+                           ExtKXAVIFrameInfo& ext) override;
     void Decrypt(FrameInfo& frame);
     void KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
 

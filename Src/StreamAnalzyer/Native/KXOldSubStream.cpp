@@ -4,32 +4,34 @@
 
 namespace Tovra::Vexil {
 
-void CKXOldSubStream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CKXOldSubStream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    if (const auto next = view.GetBE32(int64_t{pos} + frame.framedatalen); next && !IsNextFrameHead(*next))
-        frame.valid = kStatusBadLength;
+    const auto next = view.GetBE32(int64_t{pos} + frame.framedatalen);
+    return next && !IsNextFrameHead(*next) ? FrameOutcome::Damaged(frame) : FrameOutcome::Frame();
 }
 
-bool CKXOldSubStream::TakeBytes(CLogicData& view, int pos, uint32_t headerSize, uint32_t payloadSize,
-                                FrameInfo& frame) const
+FrameOutcome CKXOldSubStream::TakeBytes(CLogicData& view, int pos, uint32_t headerSize, uint32_t payloadSize,
+                                        FrameInfo& frame) const
 {
     const int64_t length = int64_t{headerSize} + payloadSize;
     if (!view.HasRange(pos, length + (IsFlushing() ? 0 : kHeadWordSize)))
-        return false;
+        return FrameOutcome::NeedsInput();
     frame.SetData(view.GetSpan(pos, length));
     frame.SetBody(frame.Data().subspan(headerSize));
-    return true;
+    return FrameOutcome::Frame();
 }
 
-bool CKXOldSubStream::BuildAudioFrame(CLogicData& view, int pos, uint32_t headerSize, int streamType, FrameInfo& frame)
+FrameOutcome CKXOldSubStream::BuildAudioFrame(CLogicData& view, int pos, uint32_t headerSize, int streamType,
+                                              FrameInfo& frame)
 {
     const ByteSpan header = view.GetSpan(pos, headerSize);
-    if (header.empty() || !TakeBytes(view, pos, headerSize, KxAudioFrameLength(header, headerSize) - headerSize, frame))
-        return false;
+    if (header.empty() ||
+        TakeBytes(view, pos, headerSize, KxAudioFrameLength(header, headerSize) - headerSize, frame).NeedsMoreInput())
+        return FrameOutcome::NeedsInput();
     DescribeKxAudioFrame(frame.Data(), headerSize, frame);
     frame.streamtype = streamType;
     frame.frameseq = m_frameHelper.NextAudioFrameSeq();
-    return true;
+    return FrameOutcome::Frame();
 }
 
 } // namespace Tovra::Vexil

@@ -28,11 +28,12 @@ protected:
     CKXOldSubStream() : CStreamParseBase({0x00, 'K', kFillByte}) {}
 
     bool IsNextFrameHead(uint32_t window) const override { return IsFrameHead(window) || window == kFillWord; }
-    void CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 
     /// Points the record at the frame, once that and the word that CheckFrameEnd needs are there.
-    bool TakeBytes(CLogicData& view, int pos, uint32_t headerSize, uint32_t payloadSize, FrameInfo& frame) const;
-    bool BuildAudioFrame(CLogicData& view, int pos, uint32_t headerSize, int streamType, FrameInfo& frame);
+    FrameOutcome TakeBytes(CLogicData& view, int pos, uint32_t headerSize, uint32_t payloadSize,
+                           FrameInfo& frame) const;
+    FrameOutcome BuildAudioFrame(CLogicData& view, int pos, uint32_t headerSize, int streamType, FrameInfo& frame);
 
     CFrameHelper m_frameHelper;
 

@@ -18,23 +18,24 @@ bool CKXPTStream::IsFrameHead(uint32_t window) const
     return window == kKxptHead || window == kKxAudioHead;
 }
 
-bool CKXPTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CKXPTStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     if (view.GetBE32(pos) == kKxAudioHead)
         return BuildAudioFrame(view, pos, kKxAudioHeaderSize, kStreamAudio, frame);
 
     const auto length = view.GetLE32(pos + kLengthPos);
+    FrameOutcome outcome = FrameOutcome::Frame();
     if (length > uint32_t{kMaxFrameSize - kHeaderSize})
-        frame.valid = kStatusBadLength;
-    else if (!length || !TakeBytes(view, pos, kHeaderSize, *length, frame))
-        return false;
+        outcome = FrameOutcome::Damaged(frame);
+    else if (!length || TakeBytes(view, pos, kHeaderSize, *length, frame).NeedsMoreInput())
+        return FrameOutcome::NeedsInput();
 
     frame.frametype = kFrameVideo;
     frame.streamtype = kStreamKXPT;
     frame.encodetype = kEncodeMPEG4;
     frame.deinterlace = kDeinterlaceUnknown;
     frame.frameseq = m_frameHelper.NextVideoFrameSeq();
-    return true;
+    return outcome;
 }
 
 /// The picture is read only now that its length is settled: a false one may reach over any number of other frames.

@@ -15,7 +15,7 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
     void ReadPicture(ByteSpan payload, FrameInfo& frame);
 

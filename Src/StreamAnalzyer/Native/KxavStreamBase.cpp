@@ -25,30 +25,29 @@ bool CKxavStreamBase::IsFrameHead(uint32_t window) const
     return window == m_dialect.headMagic || window == m_dialect.tailMagic;
 }
 
-bool CKxavStreamBase::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+FrameOutcome CKxavStreamBase::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
     if (view.GetBE32(pos) == m_dialect.tailMagic) {
-        MarkDamaged(frame, kStatusStrayTail);
-        return true;
+        // Delivered, so that the caller learns of the frame that lost its head.
+        frame.valid = kStatusStrayTail;
+        frame.framedatalen = kHeadWordSize;
+        return FrameOutcome::Frame();
     }
     if (!view.HasRange(pos, IsFlushing() ? kKxavHeadSize : kMinBytesForHead))
-        return false;
+        return FrameOutcome::NeedsInput();
 
     const auto head = KXAVFrameHead::Read(view.GetData(pos, kKxavHeadSize));
-    if (!head.IsSound()) {
-        MarkDamaged(frame, kStatusBadLength);
-        return true;
-    }
+    if (!head.IsSound())
+        return MarkDamaged(frame);
     if (!view.HasRange(pos, head.totalLength))
-        return false;
-    FillFrame(view.GetSpan(pos, head.totalLength), head, frame, ext);
-    return true;
+        return FrameOutcome::NeedsInput();
+    return FillFrame(view.GetSpan(pos, head.totalLength), head, frame, ext);
 }
 
-void CKxavStreamBase::MarkDamaged(FrameInfo& frame, uint32_t status)
+FrameOutcome CKxavStreamBase::MarkDamaged(FrameInfo& frame)
 {
-    frame.valid = status;
     frame.framedatalen = kHeadWordSize;
+    return FrameOutcome::Damaged(frame);
 }
 
 KxavNotes CKxavStreamBase::Describe(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,

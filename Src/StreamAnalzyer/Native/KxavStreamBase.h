@@ -18,7 +18,8 @@ protected:
     explicit CKxavStreamBase(const KxavDialect& dialect);
 
     /// Fills the records for `bytes`, which a sound head says are one frame.
-    virtual void FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext) = 0;
+    virtual FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
+                                   ExtKXAVIFrameInfo& ext) = 0;
 
     /// Everything that the head and the descriptors say.
     KxavNotes Describe(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
@@ -27,7 +28,8 @@ protected:
     /// Checks the payload, if `check` is given, and then the watermark, if there is a readable one.
     static void CheckPayload(const KXAVFrameHead& head, std::optional<KxavPayloadCheck> check, bool isClear,
                              FrameInfo& frame);
-    static void MarkDamaged(FrameInfo& frame, uint32_t status);
+    /// A damaged frame costs its magic word and no more.
+    static FrameOutcome MarkDamaged(FrameInfo& frame);
 
     static bool IsKeyPicture(const FrameInfo& frame);
     static bool IsPredictedPicture(const FrameInfo& frame);
@@ -40,7 +42,7 @@ private:
     static constexpr int kNoSequence = -1;
 
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 
     const KxavDialect& m_dialect;
     int m_nLastVideoSeq = kNoSequence;

@@ -71,7 +71,7 @@ bool CNewStream::IsFrameHead(uint32_t window) const
     return window == kKxAudioHead || window == kNewDataHead || IsNewVideoHead(window);
 }
 
-bool CNewStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CNewStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     const uint32_t head = view.GetBE32(pos).value_or(0);
     frame.streamtype = kStreamNew;
@@ -83,38 +83,38 @@ bool CNewStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAV
                                 : BuildVideoFrame(view, pos, head, frame);
 }
 
-bool CNewStream::BuildVideoFrame(CLogicData& view, int pos, uint32_t head, FrameInfo& frame)
+FrameOutcome CNewStream::BuildVideoFrame(CLogicData& view, int pos, uint32_t head, FrameInfo& frame)
 {
     const uint32_t headerSize = m_variant.HeaderSize(head);
     const uint8_t* header = view.GetData(pos, headerSize);
-    if (!header || !TakeBytes(view, pos, headerSize, LoadLE24(header + m_variant.LengthPos(head)), frame))
-        return false;
+    if (!header ||
+        TakeBytes(view, pos, headerSize, LoadLE24(header + m_variant.LengthPos(head)), frame).NeedsMoreInput())
+        return FrameOutcome::NeedsInput();
 
     frame.frametype = kFrameVideo;
     frame.framesubtype = kSubtypeP;
     if (m_variant.IsKeyHead(head))
         DescribeKeyFrame(head, headerSize, frame);
     m_frameHelper.FillFrameInfo(frame);
-    return true;
+    return FrameOutcome::Frame();
 }
 
 /// A data frame has no length: it runs to the next head.
-bool CNewStream::BuildDataFrame(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CNewStream::BuildDataFrame(CLogicData& view, int pos, FrameInfo& frame)
 {
     const auto next = FindNextHead(view, pos, kHeadWordSize);
     if (!IsFlushing() && (!next || !view.HasRange(pos, kLongestDataHeader)))
-        return false;
+        return FrameOutcome::NeedsInput();
 
     frame.frametype = kFrameData;
     frame.frameseq = m_frameHelper.NextDataFrameSeq();
     frame.SetData(view.GetSpan(pos, next.value_or(view.GetSize()) - pos));
     const uint8_t kind = view.GetByte(pos + kHeadWordSize);
     const uint32_t headerSize = kind < kDataHeaderSizes.size() ? kDataHeaderSizes[kind] : 0;
-    if (headerSize <= frame.framedatalen)
-        frame.SetBody(frame.Data().subspan(headerSize));
-    else
-        frame.valid = kStatusBadLength;
-    return true;
+    if (headerSize > frame.framedatalen)
+        return FrameOutcome::Damaged(frame);
+    frame.SetBody(frame.Data().subspan(headerSize));
+    return FrameOutcome::Frame();
 }
 
 void CNewStream::DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* /*ext*/)

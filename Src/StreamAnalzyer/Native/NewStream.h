@@ -36,11 +36,11 @@ public:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     void DeliverFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext) override;
 
-    bool BuildVideoFrame(CLogicData& view, int pos, uint32_t head, FrameInfo& frame);
-    bool BuildDataFrame(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome BuildVideoFrame(CLogicData& view, int pos, uint32_t head, FrameInfo& frame);
+    FrameOutcome BuildDataFrame(CLogicData& view, int pos, FrameInfo& frame);
 
     const NewVariant m_variant;
 };

@@ -9,7 +9,7 @@ int CZLAVStream::SetEncryptKey(int keyType, ByteSpan key)
     return keyType == kEncryptAES ? m_keys.SetKey(keyType, key) : kErrBadParameter;
 }
 
-void CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+FrameOutcome CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
     const KxavNotes notes = Describe(bytes, head, frame, ext);
     if (IsKeyPicture(frame))
@@ -21,9 +21,8 @@ void CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo
     // Without its tail the frame may reach over others, which decrypting it would destroy.
     const auto tail = KXAVFrameTail::Read(bytes);
     if (tail.magic != kZlavDialect.tailMagic) {
-        frame.valid = kStatusBadLength;
         ext = {};
-        return;
+        return FrameOutcome::Damaged(frame);
     }
 
     const auto outcome = DecryptFrame(frame);
@@ -35,6 +34,7 @@ void CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo
     else
         CheckPayload(head, plain ? notes.payloadCheck : std::nullopt, plain || outcome == CKxavKeys::Outcome::Decrypted,
                      frame);
+    return FrameOutcome::Frame();
 }
 
 /// A frame without its tail ends at the first head that begins inside its claimed length.

@@ -19,7 +19,8 @@ public:
     CKxavKeys::Outcome DecryptFrame(const FrameInfo& frame) const { return m_keys.DecryptFrame(frame); }
 
 private:
-    void FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
+                           ExtKXAVIFrameInfo& ext) override;
     bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
 
     FrameInfo m_lastKeyFrame{};

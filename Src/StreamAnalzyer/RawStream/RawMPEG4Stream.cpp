@@ -80,16 +80,16 @@ bool CRawMPEG4Stream::IsFrameHead(uint32_t window) const
     return std::ranges::find(kHeads, window) != std::end(kHeads);
 }
 
-bool CRawMPEG4Stream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CRawMPEG4Stream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
     return view.GetBE32(pos) == kKxAudioHead ? BuildAudioFrame(view, pos, frame) : BuildVideoFrame(view, pos, frame);
 }
 
-bool CRawMPEG4Stream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CRawMPEG4Stream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame)
 {
     const size_t available = view.GetSize() - pos;
     if (available < kHeaderSpan && !IsFlushing())
-        return false;
+        return FrameOutcome::NeedsInput();
     const ByteSpan front = view.GetSpan(pos, std::min(available, kHeaderSpan + kLongestHeader));
     const bool hasLayer = m_parser.Parse(front.first(std::min(available, kHeaderSpan)), frame) == 0;
     const std::optional<size_t> vopEnd = ReadMPEG4Headers(front, kHeaderSpan, frame);
@@ -98,7 +98,7 @@ bool CRawMPEG4Stream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& fram
     if (!end && IsFlushing() && vopEnd)
         end = view.GetSize();
     if (!end)
-        return false;
+        return FrameOutcome::NeedsInput();
 
     if (hasLayer) {
         m_width = frame.width;
@@ -114,30 +114,28 @@ bool CRawMPEG4Stream::BuildVideoFrame(CLogicData& view, int pos, FrameInfo& fram
     frame.SetData(view.GetSpan(pos, *end - pos));
     frame.SetBody(frame.Data());
     m_frameHelper.FillFrameInfo(frame);
-    return true;
+    return FrameOutcome::Frame();
 }
 
-bool CRawMPEG4Stream::BuildAudioFrame(CLogicData& view, int pos, FrameInfo& frame)
+FrameOutcome CRawMPEG4Stream::BuildAudioFrame(CLogicData& view, int pos, FrameInfo& frame)
 {
     const ByteSpan header = view.GetSpan(pos, m_audioHeaderSize);
     if (header.empty())
-        return false;
+        return FrameOutcome::NeedsInput();
     const uint32_t length = KxAudioFrameLength(header, m_audioHeaderSize);
     if (!view.HasRange(pos, length + (IsFlushing() ? 0 : kHeadWordSize)))
-        return false;
+        return FrameOutcome::NeedsInput();
 
     DescribeKxAudioFrame(view.GetSpan(pos, length), m_audioHeaderSize, frame);
     frame.streamtype = kStreamAudio;
     frame.frameseq = m_frameHelper.NextAudioFrameSeq();
-    return true;
+    return FrameOutcome::Frame();
 }
 
-void CRawMPEG4Stream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
+FrameOutcome CRawMPEG4Stream::CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& /*ext*/)
 {
-    if (frame.frametype != kFrameAudio)
-        return;
-    if (const auto next = view.GetBE32(int64_t{pos} + frame.framedatalen); next && !IsFrameHead(*next))
-        frame.valid = kStatusBadLength;
+    const auto next = frame.frametype == kFrameAudio ? view.GetBE32(int64_t{pos} + frame.framedatalen) : std::nullopt;
+    return next && !IsFrameHead(*next) ? FrameOutcome::Damaged(frame) : FrameOutcome::Frame();
 }
 
 } // namespace Tovra::Vexil

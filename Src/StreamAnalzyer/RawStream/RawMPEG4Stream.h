@@ -23,11 +23,11 @@ protected:
 
 private:
     bool IsFrameHead(uint32_t window) const override;
-    bool BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
-    void CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome CheckFrameEnd(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
 
-    bool BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame);
-    bool BuildAudioFrame(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome BuildVideoFrame(CLogicData& view, int pos, FrameInfo& frame);
+    FrameOutcome BuildAudioFrame(CLogicData& view, int pos, FrameInfo& frame);
 
     const uint32_t m_audioHeaderSize;
     CMPEG4ESParser m_parser;
@@ -43,7 +43,10 @@ public:
     CRawMPEG4StreamEx() : CRawMPEG4Stream(kKxAudioLongHeaderSize) {}
 
 private:
-    void CheckFrameEnd(CLogicData&, int, FrameInfo&, ExtKXAVIFrameInfo&) override {}
+    FrameOutcome CheckFrameEnd(CLogicData&, int, FrameInfo&, ExtKXAVIFrameInfo&) override
+    {
+        return FrameOutcome::Frame();
+    }
 };
 
 } // namespace Tovra::Vexil
