@@ -174,16 +174,18 @@ int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushin
     int pos = m_nScanPos;
     std::optional<int> unfinished;
     while (const auto candidate = FindCandidate(view, pos)) {
-        const Step step = TakeCandidate(view, *candidate, sink, flushing);
-        pos = *candidate + step.size;
-        if (step.outcome == Step::Taken)
-            unfinished.reset();
-        if (step.outcome == Step::Incomplete) {
+        const FrameOutcome step = TakeCandidate(view, *candidate, sink, flushing);
+        if (step.NeedsMoreInput()) {
             unfinished = unfinished.value_or(*candidate);
             // At the end of the input a damaged length must not hide the groups behind it.
             if (!flushing)
                 break;
+            pos = *candidate + 1;
+            continue;
         }
+        pos = *candidate + step.Size();
+        if (step.GetKind() == FrameOutcome::Kind::Skip)
+            unfinished.reset();
     }
     pos = unfinished.value_or(std::max(pos, view.GetSize() - kWordSize + 1));
 
@@ -209,7 +211,7 @@ std::optional<int> CHikPrivateStream::FindCandidate(CLogicData& view, int from) 
     });
 }
 
-CHikPrivateStream::Step CHikPrivateStream::TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
+FrameOutcome CHikPrivateStream::TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
 {
     const uint32_t word = view.GetBE32(pos).value_or(0);
     if (word == kGroupWord)
@@ -219,10 +221,10 @@ CHikPrivateStream::Step CHikPrivateStream::TakeCandidate(CLogicData& view, int p
     return TakeBlock(view, pos, sink, flushing);
 }
 
-CHikPrivateStream::Step CHikPrivateStream::ParseMediaInfo(ByteSpan block)
+FrameOutcome CHikPrivateStream::ParseMediaInfo(ByteSpan block)
 {
     if (block.empty())
-        return {Step::Incomplete};
+        return FrameOutcome::NeedsInput();
 
     if (const auto media = ReadHikMediaHeader(block)) {
         m_nVideoEncodeType = FindCodec(kVideoCodecs, media->videoCodec, kEncodeHikPrivate).encodeType;
@@ -239,7 +241,7 @@ CHikPrivateStream::Step CHikPrivateStream::ParseMediaInfo(ByteSpan block)
         m_audio.samplesPerSec = static_cast<int>(LoadLE32(&block[Info::kSampleRate]));
         SetAudioCodec(LoadLE16(&block[Info::kAudioCodec]));
     }
-    return {Step::Taken, kHikMediaHeaderSize};
+    return FrameOutcome::Skip(kHikMediaHeaderSize);
 }
 
 void CHikPrivateStream::SetAudioCodec(uint16_t code)
@@ -250,20 +252,20 @@ void CHikPrivateStream::SetAudioCodec(uint16_t code)
         m_audio.bitsPerSec = codec.bitRate;
 }
 
-CHikPrivateStream::Step CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink)
+FrameOutcome CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink)
 {
     const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
     if (header.empty())
-        return {Step::Incomplete};
+        return FrameOutcome::NeedsInput();
     const auto group = ReadGroup(header.first<kGroupHeaderSize>());
     if (!group)
-        return {Step::Rejected};
+        return FrameOutcome::NotAHead();
 
     // The group before may have lost some of its blocks.
     DeliverBlocks(view, sink);
     m_group = *group;
     m_nBlocksLeft = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
-    return {Step::Taken, kGroupHeaderSize};
+    return FrameOutcome::Skip(kGroupHeaderSize);
 }
 
 std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader header) const
@@ -278,26 +280,26 @@ std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader
     return group;
 }
 
-CHikPrivateStream::Step CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
+FrameOutcome CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
 {
     const ByteSpan header = view.GetSpan(pos, kBlockHeaderSize);
     if (header.empty())
-        return {Step::Incomplete};
+        return FrameOutcome::NeedsInput();
     if (!CheckBlockHeader(header.first<kBlockHeaderSize>(), m_group.width, m_group.height))
-        return {Step::Rejected};
+        return FrameOutcome::NotAHead();
 
     const int64_t length = LoadLE32(&header[BlockField::kLength]);
     if (length > kMaxFrameSize - kBlockHeaderSize) {
         VX_LOG(kLogWarning, "block is larger than %d bytes, dropped", kMaxFrameSize);
-        return {Step::Rejected};
+        return FrameOutcome::NotAHead();
     }
     if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
-        return {Step::Incomplete};
+        return FrameOutcome::NeedsInput();
 
     m_blockPos.push_back(pos);
     if (--m_nBlocksLeft == 0)
         DeliverBlocks(view, sink);
-    return {Step::Taken, kBlockHeaderSize + static_cast<int>(length)};
+    return FrameOutcome::Skip(kBlockHeaderSize + static_cast<int>(length));
 }
 
 void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)

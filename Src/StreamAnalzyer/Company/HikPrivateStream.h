@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pipeline/FrameHelper.h"
+#include "Pipeline/FrameOutcome.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 #include <vector>
@@ -56,18 +57,13 @@ private:
         int bitsPerSec;
     };
 
-    /// What stands at a position that looked like the start of something.
-    struct Step {
-        enum Outcome { Taken, Rejected, Incomplete } outcome;
-        int size = 1;
-    };
-
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
     std::optional<int> FindCandidate(CLogicData& view, int from) const;
-    Step TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    Step ParseMediaInfo(ByteSpan block);
-    Step TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink);
-    Step TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    /// What stands at a position that looked like the start of something.
+    FrameOutcome TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    FrameOutcome ParseMediaInfo(ByteSpan block);
+    FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink);
+    FrameOutcome TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     void SetAudioCodec(uint16_t code);
     std::optional<Group> ReadGroup(GroupHeader header) const;
     void DeliverBlocks(CLogicData& view, IFrameCallBack& sink);
