@@ -65,25 +65,25 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
 {
     m_pCallBack = &sink;
     m_deferredError = {};
-    int pos = 0;
-    std::optional<int> unfinished;
-    while (const auto head = FindHeadWord(view, pos, [this](uint32_t window) { return IsFrameHead(window); })) {
-        if (const auto end = TakeFrame(view, *head)) {
-            pos = *end;
-            unfinished.reset();
-        } else if (view.GetSize() - *head > kMaxWaitingBytes) {
-            VX_LOG_ENDLESS_FRAME();
-            pos = PassOver(*head);
-        } else {
-            unfinished = unfinished.value_or(*head);
-            if (!m_bFlushing)
-                break;
-            pos = PassOver(*head);
-        }
-    }
+    const auto find = [&](int from) {
+        return FindHeadWord(view, from, [this](uint32_t window) { return IsFrameHead(window); });
+    };
+    const ScanEnd end = RunScan(
+        0, m_bFlushing, find, [&](int head) { return TakeHead(view, head); },
+        [this](int head) { return PassOver(head); });
     OnParseEnd();
-    const int consumed = view.Consume(unfinished.value_or(std::max(pos, view.GetSize() - kHeadWordSize)));
+    const int consumed = view.Consume(end.Resume(view.GetSize(), kHeadWordSize));
     return m_deferredError.Take(consumed);
+}
+
+ScanStep CStreamParseBase::TakeHead(CLogicData& view, int head)
+{
+    if (const auto end = TakeFrame(view, head))
+        return {end};
+    if (view.GetSize() - head <= kMaxWaitingBytes)
+        return {};
+    VX_LOG_ENDLESS_FRAME();
+    return {PassOver(head), false};
 }
 
 /// Delivers the frame at `pos` and returns where the scan goes on, or nothing when it needs more input.

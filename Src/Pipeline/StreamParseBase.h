@@ -2,6 +2,7 @@
 
 #include "Pipeline/FrameLoss.h"
 #include "Pipeline/FrameOutcome.h"
+#include "Pipeline/ScanLoop.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 #include <array>
@@ -66,6 +67,7 @@ private:
     };
 
     int Scan(CLogicData& view, IFrameCallBack& sink);
+    ScanStep TakeHead(CLogicData& view, int head);
     std::optional<int> TakeFrame(CLogicData& view, int pos);
     FrameOutcome Build(CLogicData& view, int pos, Records& records);
     std::optional<int> Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead);

@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/Company/DongYangStream.h"
 
 #include "ESParse/StartCode.h"
+#include "Pipeline/ScanLoop.h"
 #include "Tools/ByteOrder.h"
 #include "Tools/Log.h"
 
@@ -64,24 +65,14 @@ void CDongYangStream::OnClear()
 int CDongYangStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
     m_deferredError = {};
-    int pos = m_nCurParseIndex;
-    std::optional<int> unfinished;
-    while (const auto code = FindCode(view, pos)) {
-        if (const auto end = TakeUnit(view, *code, sink, flushing)) {
-            pos = *end;
-            unfinished.reset();
-            continue;
-        }
-        unfinished = unfinished.value_or(*code);
-        if (!flushing)
-            break;
-        // A damaged length near the end must not hide the units behind it.
-        pos = *code + kCodeSize;
-    }
+    const ScanEnd end = RunScan(
+        m_nCurParseIndex, flushing, [&](int from) { return FindCode(view, from); },
+        [&](int code) { return ScanStep{TakeUnit(view, code, sink, flushing)}; },
+        [](int code) { return code + kCodeSize; });
     if (flushing && m_gatherer.HasPicture())
         m_deferredError.Note(m_gatherer.Deliver(sink));
 
-    const int resume = unfinished.value_or(std::max(pos, view.GetSize() - kCodeSize + 1));
+    const int resume = end.Resume(view.GetSize(), kCodeSize - 1);
     m_nCurParseIndex = std::min(resume, kMaxBytesBeforeCode);
     m_deferredError.Note(view.Consume(resume - m_nCurParseIndex));
     return m_deferredError.Take();

@@ -171,23 +171,16 @@ void CHikPrivateStream::OnClear()
 
 int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
-    int pos = m_nScanPos;
-    std::optional<int> unfinished;
-    while (const auto candidate = FindCandidate(view, pos)) {
-        const FrameOutcome step = TakeCandidate(view, *candidate, sink, flushing);
-        if (step.NeedsMoreInput()) {
-            unfinished = unfinished.value_or(*candidate);
-            // At the end of the input a damaged length must not hide the groups behind it.
-            if (!flushing)
-                break;
-            pos = *candidate + 1;
-            continue;
-        }
-        pos = *candidate + step.Size();
-        if (step.GetKind() == FrameOutcome::Kind::Skip)
-            unfinished.reset();
-    }
-    pos = unfinished.value_or(std::max(pos, view.GetSize() - kWordSize + 1));
+    const auto take = [&](int candidate) -> ScanStep {
+        const FrameOutcome outcome = TakeCandidate(view, candidate, sink, flushing);
+        if (outcome.NeedsMoreInput())
+            return {};
+        return {candidate + outcome.Size(), outcome.GetKind() == FrameOutcome::Kind::Skip};
+    };
+    const ScanEnd end = RunScan(
+        m_nScanPos, flushing, [&](int from) { return FindCandidate(view, from); }, take,
+        [](int candidate) { return candidate + 1; });
+    const int pos = end.Resume(view.GetSize(), kWordSize - 1);
 
     if (flushing || (!m_blockPos.empty() && view.GetSize() - m_blockPos.front() > kMaxFrameSize))
         DeliverBlocks(view, sink);

@@ -2,6 +2,7 @@
 
 #include "Pipeline/FrameHelper.h"
 #include "Pipeline/FrameOutcome.h"
+#include "Pipeline/ScanLoop.h"
 #include "Pipeline/StreamAnalzyer.h"
 
 #include <vector>

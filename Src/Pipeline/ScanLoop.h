@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <optional>
+
+namespace Tovra::Vexil {
+
+/// What taking a candidate of a scan came to.
+struct ScanStep {
+    /// Where the scan goes on; nothing while the candidate needs more input.
+    std::optional<int> next;
+    /// False for a candidate that was none after all: it settles nothing about an earlier one that is unfinished.
+    bool settles = true;
+};
+
+/// Where a scan stopped.
+struct ScanEnd {
+    /// Behind what was taken last, or where a pass over went on.
+    int pos;
+    /// The first candidate that needs more input and that nothing behind it settled.
+    std::optional<int> unfinished;
+    /// The candidate that needs more input and ended the scan.
+    std::optional<int> stoppedAt;
+
+    /// Where the next call begins: at the unfinished candidate, or else with the last `keep` bytes, which may begin
+    /// one.
+    int Resume(int size, int keep) const { return unfinished.value_or(std::max(pos, size - keep)); }
+};
+
+/// The loop of the analyzers that scan their input: find a candidate from `pos` on, take it, and go on behind it. A
+/// candidate that needs more input ends the scan; at a flush, `passOver` may name where the search goes on instead, so
+/// that a damaged length near the end does not hide what follows it.
+template <class Find, class Take, class PassOver>
+ScanEnd RunScan(int pos, bool flushing, Find find, Take take, PassOver passOver)
+{
+    ScanEnd end{pos, std::nullopt, std::nullopt};
+    while (const std::optional<int> candidate = find(end.pos)) {
+        const ScanStep step = take(*candidate);
+        if (step.next) {
+            end.pos = *step.next;
+            if (step.settles)
+                end.unfinished.reset();
+            continue;
+        }
+        end.unfinished = end.unfinished.value_or(*candidate);
+        const std::optional<int> next = flushing ? std::optional<int>(passOver(*candidate)) : std::nullopt;
+        if (!next) {
+            end.stoppedAt = *candidate;
+            break;
+        }
+        end.pos = *next;
+    }
+    return end;
+}
+
+/// For the scans that stop at the first candidate that needs more input, flush or not.
+constexpr std::optional<int> NoPassOver(int /*candidate*/)
+{
+    return std::nullopt;
+}
+
+} // namespace Tovra::Vexil
