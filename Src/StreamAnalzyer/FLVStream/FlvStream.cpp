@@ -3,6 +3,7 @@
 #include "AVTool/RiffFormats.h"
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
+#include "Pipeline/ScanLoop.h"
 #include "Tools/ByteOrder.h"
 #include "Tools/ByteReader.h"
 #include "Tools/ByteSearch.h"
@@ -142,33 +143,38 @@ int CFlvStream::FlushBuffer(CLogicData& view, IFrameCallBack& sink)
 int CFlvStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
     bool frameLost = false;
-    int pos = 0;
-    while (const auto start = view.Find(pos, kTagHeaderSize, FindTagHeader)) {
-        pos = *start;
-        const TagHeader header = *ReadTagHeader(view.GetData(pos, kTagHeaderSize));
-        const int64_t length = kTagHeaderSize + header.dataSize + kPreviousTagSizeLength;
-        if (!flushing && !view.HasRange(pos, length))
-            return Finish(view, pos, frameLost);
-        const ByteSpan tag = view.GetSpan(pos, std::min<int64_t>(length, view.GetSize() - pos));
-        const auto extent = MeasureTag(tag, header);
-        if (!extent)
-            return Finish(view, pos, frameLost);
+    const ScanEnd end = RunScan(
+        0, flushing, [&](int from) { return view.Find(from, kTagHeaderSize, FindTagHeader); },
+        [&](int pos) { return ScanStep{TakeTag(view, pos, sink, flushing, frameLost)}; }, NoPassOver);
+    return Finish(view, end.Resume(view.GetSize(), kTagHeaderSize), frameLost);
+}
 
-        FrameInfo frame{};
-        frame.streamtype = kStreamFLV;
-        frame.timestamp = header.timestamp;
-        frame.valid = extent->status;
-        // The scan goes on behind the tag, so neither its data nor its header is needed once the frame is made.
-        const ByteSpan data = tag.first(extent->dataEnd).subspan(kTagHeaderSize);
-        const size_t front = m_bReuseFinishedBytes ? MaxGrowth(m_codecState) : kTagHeaderSize;
-        frameLost |= BuildFrame(header.type, {data, view.GetOwnBytes(data, front)}, frame) == kErrOutOfMemory;
-        if (frame.framebodylen != 0) {
-            view.SetFrameMarks(pos, pos);
-            sink.OnFrame(frame, nullptr);
-        }
-        pos += static_cast<int>(extent->end);
+/// Delivers the tag at `pos` and returns where the scan goes on; nothing when it needs more input. A flush does not
+/// pass over such a tag: its bytes have been searched for whole tags already.
+std::optional<int> CFlvStream::TakeTag(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing, bool& frameLost)
+{
+    const TagHeader header = *ReadTagHeader(view.GetData(pos, kTagHeaderSize));
+    const int64_t length = kTagHeaderSize + header.dataSize + kPreviousTagSizeLength;
+    if (!flushing && !view.HasRange(pos, length))
+        return std::nullopt;
+    const ByteSpan tag = view.GetSpan(pos, std::min<int64_t>(length, view.GetSize() - pos));
+    const auto extent = MeasureTag(tag, header);
+    if (!extent)
+        return std::nullopt;
+
+    FrameInfo frame{};
+    frame.streamtype = kStreamFLV;
+    frame.timestamp = header.timestamp;
+    frame.valid = extent->status;
+    // The scan goes on behind the tag, so neither its data nor its header is needed once the frame is made.
+    const ByteSpan data = tag.first(extent->dataEnd).subspan(kTagHeaderSize);
+    const size_t front = m_bReuseFinishedBytes ? MaxGrowth(m_codecState) : kTagHeaderSize;
+    frameLost |= BuildFrame(header.type, {data, view.GetOwnBytes(data, front)}, frame) == kErrOutOfMemory;
+    if (frame.framebodylen != 0) {
+        view.SetFrameMarks(pos, pos);
+        sink.OnFrame(frame, nullptr);
     }
-    return Finish(view, std::max(pos, view.GetSize() - kTagHeaderSize), frameLost);
+    return pos + static_cast<int>(extent->end);
 }
 
 int CFlvStream::BuildFrame(uint8_t tagType, const TagData& data, FrameInfo& frame)

@@ -25,6 +25,7 @@ public:
 
 private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool flushing);
+    std::optional<int> TakeTag(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing, bool& frameLost);
     // These leave `frame` without bytes when the tag holds no frame.
     int BuildFrame(uint8_t tagType, const Flv::TagData& data, FrameInfo& frame);
     int ParseVideoTag(const Flv::TagData& data, FrameInfo& frame);

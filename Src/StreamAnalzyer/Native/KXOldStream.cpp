@@ -2,6 +2,7 @@
 
 #include "AVTool/KxAudio.h"
 #include "Pipeline/InnerStream.h"
+#include "Pipeline/ScanLoop.h"
 #include "StreamAnalzyer/Native/HBStream.h"
 #include "StreamAnalzyer/Native/KXPTStream.h"
 #include "StreamAnalzyer/Native/NewStream.h"
@@ -80,22 +81,16 @@ int CKXOldStream::Sniff(CLogicData& view, IFrameCallBack& sink, bool atEnd)
 void CKXOldStream::Scan(CLogicData& view, bool atEnd)
 {
     const int64_t base = view.GetBaseOffset();
-    int pos = static_cast<int>(std::max<int64_t>(m_sniffing.scanOffset - base, 0));
-    while (!m_inner) {
-        const auto head = view.Find(pos, kWordSize, FindHead);
-        if (!head) {
-            pos = std::max(pos, view.GetSize() - kWordSize + 1);
-            break;
-        }
-        pos = *head;
+    const int from = static_cast<int>(std::max<int64_t>(m_sniffing.scanOffset - base, 0));
+    // Once a head has settled the sub-format, its analyzer takes over the view.
+    const auto find = [&](int pos) { return m_inner ? std::nullopt : view.Find(pos, kWordSize, FindHead); };
+    const auto take = [&](int pos) {
         const uint32_t word = view.GetBE32(pos).value_or(0);
-        const auto next = word == kKxAudioHead && !m_sniffing.undecided ? TakeAudio(view, pos, atEnd)
-                                                                        : SniffHead(view, pos, word, atEnd);
-        if (!next)
-            break;
-        pos = *next;
-    }
-    m_sniffing.scanOffset = base + pos;
+        return ScanStep{word == kKxAudioHead && !m_sniffing.undecided ? TakeAudio(view, pos, atEnd)
+                                                                      : SniffHead(view, pos, word, atEnd)};
+    };
+    const ScanEnd end = RunScan(from, atEnd, find, take, NoPassOver);
+    m_sniffing.scanOffset = base + end.Resume(view.GetSize(), kWordSize - 1);
 }
 
 /// Queues the audio frame at `pos` and returns where the scan goes on; nothing when that needs more input.
