@@ -25,6 +25,8 @@ struct ScanEnd {
     /// Where the next call begins: at the unfinished candidate, or else with the last `keep` bytes, which may begin
     /// one.
     int Resume(int size, int keep) const { return unfinished.value_or(std::max(pos, size - keep)); }
+    /// As Resume, for a scan that begins again where it stopped rather than at the first unfinished candidate.
+    int Stop(int size, int keep) const { return stoppedAt.value_or(std::max(pos, size - keep)); }
 };
 
 /// The loop of the analyzers that scan their input: find a candidate from `pos` on, take it, and go on behind it. A

@@ -2,6 +2,7 @@
 
 #include "AVTool/RiffFormats.h"
 #include "Pipeline/InnerStream.h"
+#include "Pipeline/ScanLoop.h"
 #include "StreamAnalzyer/Company/JoinedFrame.h"
 #include "StreamAnalzyer/Company/N264.h"
 #include "Tools/ByteOrder.h"
@@ -75,26 +76,21 @@ int CStarStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
 {
     m_pCallBack = &sink;
     m_deferredError = {};
-    int pos = 0;
-    for (;;) {
-        if (m_items.empty()) {
-            const auto tag = FindTag(view, pos);
-            pos = tag.value_or(std::max(pos, view.GetSize() - kTagSize + 1));
-            if (!tag)
-                break;
-        }
-        if (const auto size = m_items.empty() ? ParseIndexBlock(view, pos) : TakeFrame(view, pos)) {
-            pos += *size;
-            continue;
-        }
-        // At the end of the input a damaged count or length must not hide the index blocks behind it.
-        const auto tag = flushing ? FindTag(view, m_items.empty() ? pos + 1 : pos) : std::nullopt;
-        if (!tag)
-            break;
-        m_items.clear();
-        pos = *tag;
-    }
-    const int consumed = view.Consume(pos);
+    // The frames of an index block follow it without a head of their own.
+    const auto find = [&](int from) { return m_items.empty() ? FindTag(view, from) : from; };
+    const auto take = [&](int pos) {
+        const auto size = m_items.empty() ? ParseIndexBlock(view, pos) : TakeFrame(view, pos);
+        return ScanStep{size ? std::optional(pos + *size) : std::nullopt};
+    };
+    // A damaged count or length gives up its block.
+    const auto passOver = [&](int pos) {
+        const auto tag = FindTag(view, m_items.empty() ? pos + 1 : pos);
+        if (tag)
+            m_items.clear();
+        return tag;
+    };
+    const ScanEnd end = RunScan(0, flushing, find, take, passOver);
+    const int consumed = view.Consume(end.Stop(view.GetSize(), kTagSize - 1));
     return m_deferredError.Take(consumed);
 }
 
