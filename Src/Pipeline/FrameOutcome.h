@@ -46,8 +46,6 @@ public:
     constexpr bool NeedsMoreInput() const { return m_kind == Kind::NeedsInput; }
     /// Damaged or unsupported: the frame's length is that to the next head.
     constexpr bool RunsToNextHead() const { return m_kind == Kind::Damaged || m_kind == Kind::Unsupported; }
-    /// Something is delivered.
-    constexpr bool Delivers() const { return m_kind == Kind::Frame || RunsToNextHead(); }
     /// How far a Skip or NotAHead goes.
     constexpr int Size() const { return m_nSize; }
 
