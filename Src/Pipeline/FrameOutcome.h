@@ -36,8 +36,8 @@ public:
         frame.valid = kStatusBadLength;
         return FrameOutcome(Kind::Unsupported);
     }
-    /// Bytes that the format knows and that make no frame: nothing is delivered, and the scan goes on `size` bytes
-    /// further.
+    /// Bytes that the format has taken, or knows to make no frame: nothing is delivered for them now, and the scan goes
+    /// on `size` bytes further.
     static constexpr FrameOutcome Skip(int size) { return FrameOutcome(Kind::Skip, size); }
     /// What looked like a head is none; the search goes on at its next byte.
     static constexpr FrameOutcome NotAHead() { return FrameOutcome(Kind::NotAHead, 1); }
