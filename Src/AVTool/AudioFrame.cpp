@@ -152,4 +152,17 @@ size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info)
     return static_cast<size_t>(info.frame.data() - data.data()) + info.frame.size();
 }
 
+void DescribeMpegAudio(ByteSpan payload, FrameInfo& frame)
+{
+    PS_AUDIO_INFO info;
+    ParseAudioFrame(payload, PS_AUDIO_MPEG, info);
+    // A packet may hold only the middle of a frame, and so no header.
+    if (info.sample_rate == 0)
+        return;
+    frame.bitspersec = info.bit_rate;
+    frame.samplespersec = info.sample_rate;
+    frame.bitspersample = info.bits_per_sample;
+    frame.channels = info.channels;
+}
+
 } // namespace Tovra::Vexil

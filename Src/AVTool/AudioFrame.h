@@ -4,6 +4,7 @@
 
 #include "AVTool/Adts.h"
 #include "AVTool/MpegAudio.h"
+#include "Records/FrameInfo.h"
 
 #include <variant>
 
@@ -60,5 +61,9 @@ struct PS_AUDIO_INFO {
 /// Gives the number of bytes up to the end of the frame found, or all of them when there is none. The parameters of an
 /// MPEG audio frame are written even when the frame is cut short. For a type without a parser the data is one frame.
 size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info);
+
+/// Takes the bit rate, sample rate, sample size and channels of the first MPEG audio frame header in a payload. A
+/// payload without a header leaves the frame as it is.
+void DescribeMpegAudio(ByteSpan payload, FrameInfo& frame);
 
 } // namespace Tovra::Vexil

@@ -14,18 +14,18 @@ std::string TsFile(const std::string& codecs)
 }
 
 /// Each audio stream counts its frames from 1.
-Track AudioTrack(const std::string& path, int audioType, int sampleRate, int stream = 0)
+Track AudioTrack(const std::string& path, int audioType, int sampleRate, int channels = 1, int stream = 0)
 {
     return Track{AudioPackets(path, Clock::kPresentation, stream), audioType}.Numbered(1).Sound().Sampled(sampleRate,
-                                                                                                          1);
+                                                                                                          channels);
 }
 
 /// Frames carry their presentation time and a count of their kind from 1; the rate comes from the steps of the times.
-Content ContentOf(const std::string& path, int videoType, int audioType, int sampleRate = 8000)
+Content ContentOf(const std::string& path, int videoType, int audioType, int sampleRate = 8000, int channels = 1)
 {
     return {ReadFile(path),
             ClipTrack(VideoPackets(path, Clock::kPresentation), videoType).Numbered(1).Sound().Rated(kClipRate),
-            AudioTrack(path, audioType, sampleRate)};
+            AudioTrack(path, audioType, sampleRate, channels)};
 }
 
 Content H264WithAac()
@@ -33,12 +33,12 @@ Content H264WithAac()
     return ContentOf(H264TsFile(), VX_ENCODE_H264, VX_ENCODE_AAC);
 }
 
-/// At a constant rate, with null packets and packets that hold only a clock reference. No MPEG audio header is read:
-/// the sample rate is not that of the stream.
+/// At a constant rate, with null packets and packets that hold only a clock reference. The sample rate and the
+/// channels come from the MPEG audio headers, as ffprobe lists them.
 Content Mpeg2WithMp2()
 {
-    return ContentOf(TsFile("-c:v mpeg2video -q:v 16 -bf 2 -c:a mp2 -ar 32000 -b:a 32k -muxrate 700k"), VX_ENCODE_MPEG2,
-                     VX_ENCODE_MP2, -1);
+    return ContentOf(TsFile("-c:v mpeg2video -q:v 16 -bf 2 -c:a mp2 -ar 32000 -ac 2 -b:a 64k -muxrate 700k"),
+                     VX_ENCODE_MPEG2, VX_ENCODE_MP2, 32000, 2);
 }
 
 Content Mpeg4WithAac()
@@ -56,10 +56,9 @@ Content H264WithThreeMp2()
                                         "-map 0:v -map 1:a -map 2:a -map 3:a -g 10 -pes_payload_size 0 -c:v libx264 "
                                         "-sc_threshold 0 -c:a mp2 -ar 16000 -b:a 32k",
                                     "ts");
-    // As for Mpeg2WithMp2, the sample rate is not read.
-    Content content = ContentOf(path, VX_ENCODE_H264, VX_ENCODE_MP2, -1);
+    Content content = ContentOf(path, VX_ENCODE_H264, VX_ENCODE_MP2, 16000);
     for (const int stream : {1, 2})
-        content.moreAudio.push_back(AudioTrack(path, VX_ENCODE_MP2, -1, stream));
+        content.moreAudio.push_back(AudioTrack(path, VX_ENCODE_MP2, 16000, 1, stream));
     return content;
 }
 

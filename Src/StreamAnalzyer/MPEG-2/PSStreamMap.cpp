@@ -56,15 +56,8 @@ void DescribeFromPayload(FrameInfo& frame)
     frame.samplespersec = AssumedSampleRate(frame.encodetype);
     if (frame.encodetype == kEncodeAAC) {
         GetADTSAudioInfo(frame.Body(), frame);
-    } else if (frame.encodetype == kEncodeMP2 && !frame.Body().empty()) {
-        PS_AUDIO_INFO info;
-        ParseAudioFrame(frame.Body(), PS_AUDIO_MPEG, info);
-        // A packet may hold only the middle of a frame, and so no header.
-        if (info.sample_rate == 0)
-            return;
-        frame.bitspersec = info.bit_rate;
-        frame.samplespersec = info.sample_rate;
-        frame.channels = info.channels;
+    } else if (frame.encodetype == kEncodeMP2) {
+        DescribeMpegAudio(frame.Body(), frame);
     }
 }
 

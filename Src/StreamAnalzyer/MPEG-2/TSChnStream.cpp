@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/MPEG-2/TSChnStream.h"
 
 #include "AVTool/Adts.h"
+#include "AVTool/AudioFrame.h"
 #include "ESParse/CodecProbe.h"
 #include "ESParse/H264ESParser.h"
 #include "ESParse/H265ESParser.h"
@@ -14,7 +15,7 @@
 namespace Tovra::Vexil {
 namespace {
 
-// A PMT says nothing of the sample format, and only ADTS headers are read for it.
+// A PMT says nothing of the sample format; only ADTS and MPEG audio headers state it.
 constexpr int kDefaultBitsPerSample = 16;
 constexpr int kDefaultBitsPerSecond = 16000;
 constexpr int kLastAdtsIndex = 11;
@@ -167,6 +168,8 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
         if (adts->config.samplingIndex <= kLastAdtsIndex)
             frame.samplespersec = adts->config.SampleRate();
     }
+    if (codec == kEncodeMP2)
+        DescribeMpegAudio(frame.Body(), frame);
     frame.frameseq = NextAudioFrameSeq();
     m_sink.OnFrame(frame, *this);
 }
