@@ -81,13 +81,24 @@ std::string FfmpegFile(const std::string& options, const std::string& extension 
     return Ffmpeg(kVideoInput + " " + kAudioInput + " -g 10 " + options, extension);
 }
 
+/// The pictures with their bytes, or with only their types where the samples get a prefix or start codes.
+std::vector<Packet> PicturesOf(const std::string& path, int videoType)
+{
+    std::vector<Packet> packets = VideoPackets(path);
+    for (Packet& packet : packets) {
+        if (videoType == VX_ENCODE_JPEG)
+            packet.subtype = VX_SUBTYPE_JPEG;
+        else
+            packet.bytes.clear();
+    }
+    return packets;
+}
+
 Content FromFfmpeg(const std::string& path, int videoType, Track audio)
 {
-    // The other codecs' samples get a prefix.
-    Track video{videoType == VX_ENCODE_JPEG ? VideoPackets(path) : Unseen(kClipFrames), videoType, kClipWidth,
-                kClipHeight};
-    for (Packet& packet : video.packets)
-        packet.subtype = videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_JPEG : packet.subtype;
+    // libx264 and libx265 write B pictures.
+    const bool typed = videoType == VX_ENCODE_JPEG || videoType == VX_ENCODE_H264 || videoType == VX_ENCODE_H265;
+    Track video{typed ? PicturesOf(path, videoType) : Unseen(kClipFrames), videoType, kClipWidth, kClipHeight};
     return {ReadFile(path), video.Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate), std::move(audio)};
 }
 

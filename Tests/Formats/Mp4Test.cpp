@@ -430,5 +430,25 @@ TEST(Mp4, LeavesOutVideoBytesOnceTheCallbackDeclines)
     EXPECT_EQ(ReadByIndex(road.Handle(), 2).value().body, video.at(0).body);
 }
 
+/// Only the sync samples are marked; the slice headers tell B pictures from P, also when the bytes are not wanted.
+TEST(Mp4, TellsBPicturesFromTheirSliceHeaders)
+{
+    for (const std::string codec : {"libx264", "libx265 -x265-params log-level=none:info=0"}) {
+        const std::string path = Ffmpeg(kVideoInput + "-g 10 -bf 2 -c:v " + codec, "mp4");
+        Ints expected;
+        for (const Packet& packet : VideoPackets(path))
+            expected.push_back(packet.subtype);
+        ASSERT_NE(std::ranges::count(expected, VX_SUBTYPE_B), 0) << codec;
+        for (const int answer : {0, -1}) {
+            const FileRoad road(path, VX_STREAM_MP4, {}, [answer](VX_HANDLE, const Frame&) { return answer; });
+            EXPECT_EQ(Field(road.frames, &Frame::framesubtype), expected) << codec << answer;
+            Ints read;
+            for (int n = 0; n < static_cast<int>(expected.size()); ++n)
+                read.push_back(ReadByIndex(road.Handle(), n).value().framesubtype);
+            EXPECT_EQ(read, expected) << codec << answer;
+        }
+    }
+}
+
 } // namespace
 } // namespace Tovra::Vexil::Testing

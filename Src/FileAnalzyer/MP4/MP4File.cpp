@@ -42,6 +42,24 @@ bool HasH264CodecInfo(ByteSpan sample)
     return false;
 }
 
+/// Enough of a picture for its first slice header, behind whatever units come before it.
+constexpr size_t kSliceSearchSize = 256;
+
+/// Writes start codes over the length fields of the units that begin within the first bytes of a sample; the last of
+/// them may be cut short.
+void MarkUnits(std::span<uint8_t> head)
+{
+    for (size_t pos = 0; head.size() - pos > kAnnexBStartCode.size();) {
+        const uint32_t length = LoadBE32(&head[pos]);
+        if (length == 0)
+            return;
+        std::ranges::copy(kAnnexBStartCode, &head[pos]);
+        if (length >= head.size() - pos - kAnnexBStartCode.size())
+            return;
+        pos += kAnnexBStartCode.size() + length;
+    }
+}
+
 int MpegAudioEncodeType(ByteSpan frame)
 {
     const std::optional<MpegAudioHeader> header = ReadMpegAudioHeader(frame);
@@ -62,6 +80,7 @@ int CMP4File::ParseFile(const FilePtr& file, IIndexCallBack& sink)
     if (result == kOk)
         result = CallBackFrameList(*file, sink);
     m_parseCopies = {};
+    m_sliceParser = nullptr;
     SetProcess(kProgressDone);
     return result != kOk ? result : NotedResult();
 }
@@ -165,6 +184,8 @@ int CMP4File::CallBackFrameList(IFileManipulate& file, IIndexCallBack& sink)
         const Sample sample = LocateSample(entry->index, entry->frame, syncSample);
         if (const int result = CompleteFrame(entry->frame, sample, readAhead); result != kOk)
             return result;
+        if (!syncSample)
+            FindBPicture(entry->frame, sample);
         refusedSample |= entry->frame.valid == kStatusBadSample;
 
         m_moov.AddFrame(*entry, sample.size, syncSample);
@@ -197,6 +218,32 @@ int CMP4File::CompleteFrame(FrameInfo& frame, const Sample& sample, CReadAhead& 
         m_esParser->Parse(frame.Body(), frame);
     }
     return kOk;
+}
+
+/// The sync sample table tells I from P; only a slice header tells a B picture.
+void CMP4File::FindBPicture(FrameInfo& frame, const Sample& sample)
+{
+    if (frame.frametype != kFrameVideo || frame.valid != kStatusOk ||
+        (frame.encodetype != kEncodeH264 && frame.encodetype != kEncodeH265))
+        return;
+    std::array<uint8_t, kSliceSearchSize> copy{};
+    ByteSpan head = frame.Body().first(std::min(frame.Body().size(), kSliceSearchSize));
+    if (head.empty()) {
+        const std::span<uint8_t> bytes = std::span(copy).first(std::min<size_t>(sample.size, kSliceSearchSize));
+        if (ReadSample(sample.offset, bytes) != kOk)
+            return;
+        MarkUnits(bytes);
+        head = bytes;
+    }
+    if (!m_sliceParser) {
+        m_sliceParser = CreateESParser(frame.encodetype);
+        if (!m_sliceParser)
+            return;
+        // H.265 slice headers need the parameter sets.
+        m_sliceParser->GetFrameType(m_moov.GetCodecInfo(kFrameVideo));
+    }
+    if (m_sliceParser->GetFrameType(head) == kSubtypeB)
+        frame.framesubtype = kSubtypeB;
 }
 
 uint32_t CMP4File::JudgeSample(const FrameInfo& frame, const Sample& sample) const

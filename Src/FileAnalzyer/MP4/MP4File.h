@@ -37,6 +37,7 @@ private:
 
     int CallBackFrameList(IFileManipulate& file, IIndexCallBack& sink);
     int CompleteFrame(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead);
+    void FindBPicture(FrameInfo& frame, const Sample& sample);
     uint32_t JudgeSample(const FrameInfo& frame, const Sample& sample) const;
     int MeasureFrame(FrameInfo& frame, const Sample& sample);
     int ReadFrameAhead(FrameInfo& frame, const Sample& sample, CReadAhead& readAhead);
@@ -57,6 +58,7 @@ private:
     bool m_deliverData = true; ///< Until the sink answers a negative value.
     CBlockList m_parseCopies;
     std::unique_ptr<CESParser> m_esParser;
+    std::unique_ptr<CESParser> m_sliceParser; ///< Of H.264 and H.265, for the B pictures.
 };
 
 } // namespace Tovra::Vexil
