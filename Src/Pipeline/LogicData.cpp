@@ -15,6 +15,10 @@ constexpr size_t kMaxViewSize = INT_MAX - 4 * size_t{kMaxFrameSize};
 /// header in place too: room for the parameter sets of common H.264 encoders, and for an ADTS header.
 constexpr uint32_t kFrontRoom = 256;
 
+/// The room that a view makes when it grows, in chunks behind its kept bytes: the kept bytes of the chunks in between
+/// are not moved.
+constexpr size_t kChunksOfRoom = 4;
+
 } // namespace
 
 int CLogicData::SetData(ByteSpan chunk)
@@ -54,8 +58,11 @@ void CLogicData::Append(size_t count)
 
 int CLogicData::MakeRoom(size_t chunkSize)
 {
-    // Moving the kept bytes to the front is paid for by the bytes finished before them.
-    if (m_start > kFrontRoom && m_start - kFrontRoom >= static_cast<uint32_t>(m_size) / 2) {
+    // Moving the kept bytes to the front is paid for by the bytes finished before them, and waits until the room
+    // behind them has run out.
+    const bool roomBehind = m_retained.GetLength() + chunkSize <= m_retained.GetCapacity();
+    if (m_start > kFrontRoom && m_start - kFrontRoom >= static_cast<uint32_t>(m_size) / 2 &&
+        (m_size == 0 || !roomBehind)) {
         m_retained.DropFront(m_start - kFrontRoom);
         m_start = m_tailStart = kFrontRoom;
     }
@@ -63,7 +70,8 @@ int CLogicData::MakeRoom(size_t chunkSize)
         return m_retained.Grow(chunkSize); // So that Consume cannot fail.
 
     const size_t needed = m_retained.GetLength() + chunkSize;
-    if (needed > m_retained.GetCapacity() && m_retained.Grow(needed + m_size / 2) != kOk)
+    if (needed > m_retained.GetCapacity() &&
+        m_retained.Grow(std::max(needed + m_size / 2, m_size + kChunksOfRoom * chunkSize)) != kOk)
         return kErrOutOfMemory;
     return m_retained.Resize(needed);
 }
