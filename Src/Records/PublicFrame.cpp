@@ -106,60 +106,120 @@ static_assert(offsetof(VX_FRAME_INFO, encryptkeycheck) == 286);
 static_assert(offsetof(VX_FRAME_INFO, encryptiv) == 288);
 static_assert(offsetof(VX_FRAME_INFO, encryptkeyid) == 304);
 
+namespace {
+
+/// Members that follow one another alike in the inner and the public record are copied as one run of bytes. Each
+/// member named checks that it lies as far from the run's first member in both, and that it is as large.
+#define VX_IN_RUN(From, first, member)                                                                                 \
+    static_assert(offsetof(From, member) - offsetof(From, first) ==                                                    \
+                      offsetof(VX_FRAME_INFO, member) - offsetof(VX_FRAME_INFO, first) &&                              \
+                  sizeof(From::member) == sizeof(VX_FRAME_INFO::member))
+
+template <size_t FromOffset, size_t ToOffset, size_t Size, class From>
+void CopyRun(const From& from, VX_FRAME_INFO& out)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&out) + ToOffset, reinterpret_cast<const uint8_t*>(&from) + FromOffset,
+                Size);
+}
+
+/// The run from `first` to `last`, which VX_IN_RUN has checked member by member.
+#define VX_COPY_RUN(From, from, first, last)                                                                           \
+    CopyRun<offsetof(From, first), offsetof(VX_FRAME_INFO, first),                                                     \
+            offsetof(From, last) + sizeof(From::last) - offsetof(From, first)>(from, out)
+
+VX_IN_RUN(FrameInfo, frametype, framesubtype);
+VX_IN_RUN(FrameInfo, frametype, encodetype);
+VX_IN_RUN(FrameInfo, frametype, streamtype);
+VX_IN_RUN(FrameInfo, frametype, framebody);
+VX_IN_RUN(FrameInfo, frametype, framebodylen);
+VX_IN_RUN(FrameInfo, framedata, framedatalen);
+VX_IN_RUN(FrameInfo, framedata, year);
+VX_IN_RUN(FrameInfo, framedata, month);
+VX_IN_RUN(FrameInfo, framedata, day);
+VX_IN_RUN(FrameInfo, framedata, hour);
+VX_IN_RUN(FrameInfo, framedata, minute);
+VX_IN_RUN(FrameInfo, framedata, second);
+VX_IN_RUN(FrameInfo, framedata, millisecond);
+VX_IN_RUN(FrameInfo, framedata, timestamp);
+VX_IN_RUN(FrameInfo, framedata, frameseq);
+VX_IN_RUN(FrameInfo, rate, width);
+VX_IN_RUN(FrameInfo, rate, height);
+VX_IN_RUN(FrameInfo, rate, deinterlace);
+VX_IN_RUN(FrameInfo, samplespersec, bitspersample);
+VX_IN_RUN(FrameInfo, samplespersec, channels);
+VX_IN_RUN(FrameInfo, matotalchannels, macurchannel);
+VX_IN_RUN(FrameInfo, auxdata, auxdatalen);
+VX_IN_RUN(FrameInfo, encrypttype, encryptlen);
+VX_IN_RUN(FrameInfo, programcount, programnumber);
+VX_IN_RUN(FrameInfo, ratevalue, ratedenominator);
+VX_IN_RUN(FrameInfo, dataattr1, dataattr2);
+VX_IN_RUN(FrameInfo, dataattr1, dataattr3);
+VX_IN_RUN(FrameInfo, dataword1, dataword2);
+VX_IN_RUN(FrameInfo, dataword1, dataattr4);
+VX_IN_RUN(FrameInfo, dataword1, dataattr5);
+VX_IN_RUN(FrameInfo, tpcompanytype, tpstreamheaderlen);
+VX_IN_RUN(FrameInfo, svcalllevels, svclevelorder);
+
+VX_IN_RUN(ExtKXAVIFrameInfo, fogvalid, fogthmode);
+VX_IN_RUN(ExtKXAVIFrameInfo, fogvalid, fogthintension);
+VX_IN_RUN(ExtKXAVIFrameInfo, fogvalid, fogairlightmode);
+VX_IN_RUN(ExtKXAVIFrameInfo, fogvalid, fogairlightintension);
+VX_IN_RUN(ExtKXAVIFrameInfo, customchangetype, custonchangelen);
+VX_IN_RUN(ExtKXAVIFrameInfo, customchangetype, custonchangevalue);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, m_slice);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, blockwidth);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, blockheight);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, blockdataoffset);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, blockdatasize);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyegain);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyedenoiselevel);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fishinstallstyle);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyecorrectmode);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyecircle_x);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyecircle_y);
+VX_IN_RUN(ExtKXAVIFrameInfo, n_slice, fisheyeradius);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, ratioheigth);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, ratioencodewidth);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, ratioencodeheight);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, digtalsignaturesamplelen);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, digtalsignatureencdeclen);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, digtalsignaturedigestalgorithm);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, digtalsignatureencryptalogrithm);
+VX_IN_RUN(ExtKXAVIFrameInfo, ratiowidth, digtalsignatureencdecptr);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB0len, tagB0type);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB1data, refframeseq);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB1data, tagB3value);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB1data, tagB3byte1);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB1data, tagB3byte2);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB4cols, tagB4rows);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB4cols, tagB4offset);
+VX_IN_RUN(ExtKXAVIFrameInfo, tagB4cols, tagB4size);
+
+} // namespace
+
+// Every frame crosses here, so the members go over in runs rather than one by one.
 void CopyToPublicFrame(const FrameInfo& frame, VX_FRAME_INFO& out)
 {
-    out.frametype = frame.frametype;
-    out.framesubtype = frame.framesubtype;
-    out.encodetype = frame.encodetype;
-    out.streamtype = frame.streamtype;
-    out.framebody = frame.framebody;
-    out.framebodylen = frame.framebodylen;
-    out.framedata = frame.framedata;
-    out.framedatalen = frame.framedatalen;
-    out.year = frame.year;
-    out.month = frame.month;
-    out.day = frame.day;
-    out.hour = frame.hour;
-    out.minute = frame.minute;
-    out.second = frame.second;
-    out.millisecond = frame.millisecond;
-    out.timestamp = frame.timestamp;
-    out.frameseq = frame.frameseq;
-    out.rate = frame.rate;
-    out.width = frame.width;
-    out.height = frame.height;
-    out.deinterlace = frame.deinterlace;
-    out.samplespersec = frame.samplespersec;
-    out.bitspersample = frame.bitspersample;
-    out.channels = frame.channels;
+    VX_COPY_RUN(FrameInfo, frame, frametype, framebodylen);
+    VX_COPY_RUN(FrameInfo, frame, framedata, frameseq);
+    VX_COPY_RUN(FrameInfo, frame, rate, deinterlace);
+    VX_COPY_RUN(FrameInfo, frame, samplespersec, channels);
+    VX_COPY_RUN(FrameInfo, frame, matotalchannels, macurchannel);
+    VX_COPY_RUN(FrameInfo, frame, auxdata, auxdatalen);
+    VX_COPY_RUN(FrameInfo, frame, encrypttype, encryptlen);
+    VX_COPY_RUN(FrameInfo, frame, programcount, programnumber);
+    VX_COPY_RUN(FrameInfo, frame, ratevalue, ratedenominator);
+    VX_COPY_RUN(FrameInfo, frame, dataattr1, dataattr3);
+    VX_COPY_RUN(FrameInfo, frame, dataword1, dataattr5);
+    VX_COPY_RUN(FrameInfo, frame, tpcompanytype, tpstreamheaderlen);
+    VX_COPY_RUN(FrameInfo, frame, svcalllevels, svclevelorder);
     out.valid = frame.valid;
-    out.svcalllevels = frame.svcalllevels;
-    out.svclevelorder = frame.svclevelorder;
-    out.tpcompanytype = frame.tpcompanytype;
-    out.tpstreamheaderlen = frame.tpstreamheaderlen;
-    out.matotalchannels = frame.matotalchannels;
-    out.macurchannel = frame.macurchannel;
-    out.encrypttype = frame.encrypttype;
-    out.encryptlen = frame.encryptlen;
-    out.ratevalue = frame.ratevalue;
-    out.ratedenominator = frame.ratedenominator;
     out.encryptoffset = frame.encryptoffset;
     out.picstruct = frame.picstruct;
     out.rotationangle = frame.rotationangle;
     out.bitspersec = frame.bitspersec;
-    out.auxdata = frame.auxdata;
-    out.auxdatalen = frame.auxdatalen;
     out.groupmark = frame.groupmark;
     out.markflag = frame.markflag;
-    out.programcount = frame.programcount;
-    out.programnumber = frame.programnumber;
-    out.dataattr1 = frame.dataattr1;
-    out.dataattr2 = frame.dataattr2;
-    out.dataattr3 = frame.dataattr3;
-    out.dataword1 = frame.dataword1;
-    out.dataword2 = frame.dataword2;
-    out.dataattr4 = frame.dataattr4;
-    out.dataattr5 = frame.dataattr5;
     out.encryptkeycheck = frame.encryptkeycheck;
     std::memcpy(out.encryptiv, frame.encryptiv, sizeof out.encryptiv);
     std::memcpy(out.encryptkeyid, frame.encryptkeyid, sizeof out.encryptkeyid);
@@ -167,49 +227,18 @@ void CopyToPublicFrame(const FrameInfo& frame, VX_FRAME_INFO& out)
 
 void CopyToPublicFrame(const ExtKXAVIFrameInfo& ext, VX_FRAME_INFO& out)
 {
-    out.fogvalid = ext.fogvalid;
-    out.fogthmode = ext.fogthmode;
-    out.fogthintension = ext.fogthintension;
-    out.fogairlightmode = ext.fogairlightmode;
-    out.fogairlightintension = ext.fogairlightintension;
-    out.customchangetype = ext.customchangetype;
-    out.custonchangelen = ext.custonchangelen;
-    out.custonchangevalue = ext.custonchangevalue;
-    out.n_slice = ext.n_slice;
-    out.m_slice = ext.m_slice;
-    out.blockwidth = ext.blockwidth;
-    out.blockheight = ext.blockheight;
-    out.blockdataoffset = ext.blockdataoffset;
-    out.blockdatasize = ext.blockdatasize;
-    out.fisheyegain = ext.fisheyegain;
-    out.fisheyedenoiselevel = ext.fisheyedenoiselevel;
-    out.fishinstallstyle = ext.fishinstallstyle;
-    out.fisheyecorrectmode = ext.fisheyecorrectmode;
-    out.fisheyecircle_x = ext.fisheyecircle_x;
-    out.fisheyecircle_y = ext.fisheyecircle_y;
-    out.fisheyeradius = ext.fisheyeradius;
-    out.ratiowidth = ext.ratiowidth;
-    out.ratioheigth = ext.ratioheigth;
-    out.ratioencodewidth = ext.ratioencodewidth;
-    out.ratioencodeheight = ext.ratioencodeheight;
-    out.digtalsignaturesamplelen = ext.digtalsignaturesamplelen;
-    out.digtalsignatureencdeclen = ext.digtalsignatureencdeclen;
-    out.digtalsignaturedigestalgorithm = ext.digtalsignaturedigestalgorithm;
-    out.digtalsignatureencryptalogrithm = ext.digtalsignatureencryptalogrithm;
-    out.digtalsignatureencdecptr = ext.digtalsignatureencdecptr;
-    out.tagB0len = ext.tagB0len;
-    out.tagB0type = ext.tagB0type;
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, fogvalid, fogairlightintension);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, customchangetype, custonchangevalue);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, n_slice, fisheyeradius);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, ratiowidth, digtalsignatureencdecptr);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, tagB0len, tagB0type);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, tagB1data, tagB3byte2);
+    VX_COPY_RUN(ExtKXAVIFrameInfo, ext, tagB4cols, tagB4size);
     out.tagB0data = ext.tagB0data;
     out.tagB1len = ext.tagB1len;
-    out.tagB1data = ext.tagB1data;
-    out.refframeseq = ext.refframeseq;
-    out.tagB3value = ext.tagB3value;
-    out.tagB3byte1 = ext.tagB3byte1;
-    out.tagB3byte2 = ext.tagB3byte2;
-    out.tagB4cols = ext.tagB4cols;
-    out.tagB4rows = ext.tagB4rows;
-    out.tagB4offset = ext.tagB4offset;
-    out.tagB4size = ext.tagB4size;
 }
+
+#undef VX_COPY_RUN
+#undef VX_IN_RUN
 
 } // namespace Tovra::Vexil
