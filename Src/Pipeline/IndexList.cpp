@@ -42,7 +42,7 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
     if (frame.valid != kStatusOk && frame.valid != kStatusBadChecksum && frame.valid != kStatusBadWatermark)
         return kErrBadParameter;
 
-    const CVXAutoMutexLock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     const int64_t number = m_entries.Size();
     try {
         m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen, frame.timestamp,
@@ -71,13 +71,21 @@ uint32_t CIndexList::Share(FrameInfo frame)
     frame.SetData({});
     frame.timestamp = frame.frameseq = frame.millisecond = 0;
 
+    // Most frames share with the last frame of their kind.
+    uint32_t& hint = m_shareHints[(frame.frametype & 3) << 3 | (frame.framesubtype & 7)];
+    if (hint != 0 && std::memcmp(&m_sharedFields[hint - 1], &frame, sizeof frame) == 0)
+        return hint - 1;
+
     const size_t count = m_sharedFields.size();
-    for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
+    size_t shared = count;
+    for (size_t back = 1; back <= std::min(count, kSharingDistance) && shared == count; ++back) {
         if (std::memcmp(&m_sharedFields[count - back], &frame, sizeof frame) == 0)
-            return static_cast<uint32_t>(count - back);
+            shared = count - back;
     }
-    m_sharedFields.push_back(frame);
-    return static_cast<uint32_t>(count);
+    if (shared == count)
+        m_sharedFields.push_back(frame);
+    hint = static_cast<uint32_t>(shared + 1);
+    return static_cast<uint32_t>(shared);
 }
 
 bool CIndexList::Selects(int mask, const Entry& entry) const
@@ -105,7 +113,7 @@ FrameInfo CIndexList::FrameOf(int64_t n) const
 
 int CIndexList::GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const
 {
-    const CVXAutoMutexLock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (m_entries.Size() == 0)
         return kErrListEmpty;
     if (n < 0 || n >= m_entries.Size())
@@ -129,7 +137,7 @@ void CIndexList::FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInf
 
 int CIndexList::GetIndexCount(int mask, int& count) const
 {
-    const CVXAutoMutexLock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     int64_t selected = m_entries.Size();
     if (mask != kMaskAll) {
         selected = 0;
@@ -142,7 +150,7 @@ int CIndexList::GetIndexCount(int mask, int& count) const
 
 int CIndexList::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const
 {
-    const CVXAutoMutexLock lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     count = 0;
     for (int64_t i = 0; i < m_entries.Size() && count < n; ++i) {
         if (!Selects(mask, m_entries[i]))

@@ -2,10 +2,11 @@
 
 #include "Pipeline/KxavRecords.h"
 #include "Records/IndexInfo.h"
-#include "Tools/Mutex.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tovra::Vexil {
@@ -67,10 +68,11 @@ private:
     FrameInfo FrameOf(int64_t n) const;
     void FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInfo& ext) const;
 
-    mutable CVXMutex m_mutex;
+    mutable std::mutex m_mutex; ///< No operation takes it twice.
     Entries m_entries;
     std::vector<FrameInfo> m_sharedFields;
-    std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
+    std::array<uint32_t, 32> m_shareHints{}; ///< By frame type and sub-type: 1 + a place in `m_sharedFields`, or 0.
+    std::vector<ExtEntry> m_extEntries;      ///< In the order of `fileindex`.
 };
 
 } // namespace Tovra::Vexil

@@ -3,6 +3,7 @@
 #include "Pipeline/FileAnalzyer.h"
 #include "Pipeline/FileBlocks.h"
 #include "Pipeline/IndexList.h"
+#include "Tools/Mutex.h"
 
 #include <atomic>
 #include <thread>
