@@ -52,6 +52,14 @@ constexpr std::array kLongTags{kTagPicture,      kTagPayloadCheck,  kTagExactRat
                                kTagFisheyeMount, kTagForeignStream, kTagFog,         kTagRangeEncryption,
                                kTagBlocks,       kTagFisheyeCircle, kTagAspectRatio, kTagSignature};
 
+/// By the tag, whether it is one of kLongTags.
+constexpr std::array<bool, 256> kIsLongTag = [] {
+    std::array<bool, 256> isLong{};
+    for (const uint8_t tag : kLongTags)
+        isLong[tag] = true;
+    return isLong;
+}();
+
 /// By the codec byte.
 constexpr std::array kVideoCodecs{kEncodeUnknown, kEncodeMPEG4, kEncodeH264Dvr,    kEncodeMPEG4,
                                   kEncodeUnknown, kEncodeJPEG,  kEncodeUnknown,    kEncodeUnknown,
@@ -156,7 +164,7 @@ size_t CDescriptorWalk::SizeOf(ByteSpan rest) const
     const uint8_t tag = rest[0];
     if (tag >= kTagB0)
         return rest[1] == 0 || IsEmpty(rest) ? kShortSize : rest[1];
-    if (std::ranges::count(kLongTags, tag) == 0)
+    if (!kIsLongTag[tag])
         return kShortSize;
     if (rest.size() < kLongSize)
         return kLongSize;

@@ -19,6 +19,7 @@ constexpr uint8_t kTypeP = 0xFC;
 constexpr uint8_t kTypeI = 0xFD;
 constexpr uint8_t kTypeB = 0xFE;
 
+constexpr size_t kExtensionLengthPos = 22;
 constexpr uint8_t kVariantWatermark = 6;
 constexpr int kLongestTypicalFrame = 10 * 1024 * 1024;
 
@@ -87,7 +88,7 @@ KXAVFrameHead KXAVFrameHead::Read(const uint8_t* bytes)
             .totalLength = static_cast<int32_t>(LoadLE32(bytes + 12)),
             .date = LoadLE32(bytes + 16),
             .timestampMs = LoadLE16(bytes + 20),
-            .extensionLength = bytes[22],
+            .extensionLength = bytes[kExtensionLengthPos],
             .checkByteHolds = Sum8({bytes, kKxavHeadSize - 1}) == bytes[23]};
 }
 
@@ -138,7 +139,7 @@ ByteSpan KxavPayload(ByteSpan frame)
 {
     const size_t end = frame.size() - kKxavTailSize;
     // A file can change between its parse and a read by index.
-    return frame.first(end).subspan(std::min<size_t>(KXAVFrameHead::Read(frame.data()).PayloadPos(), end));
+    return frame.first(end).subspan(std::min<size_t>(kKxavHeadSize + frame[kExtensionLengthPos], end));
 }
 
 void TakeDataPrefix(FrameInfo& frame, size_t clearLength)
