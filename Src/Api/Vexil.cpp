@@ -4,6 +4,7 @@
 #include "Api/Version.h"
 #include "Driver/FormatTable.h"
 #include "Records/PublicFrame.h"
+#include "Records/ZeroRecord.h"
 #include "Tools/XrsFlile/ModuleLoader.h"
 
 using namespace Tovra::Vexil;
@@ -62,8 +63,10 @@ static_assert(sizeof(VX_RTP_PARAM) == 48 && offsetof(VX_RTP_PARAM, rtp_payload_t
 template <class Get>
 int GetPublicFrame(VX_FRAME_INFO& out, Get get)
 {
-    FrameInfo frame{};
-    ExtKXAVIFrameInfo ext{};
+    FrameInfo frame;
+    ExtKXAVIFrameInfo ext;
+    ZeroRecord(frame);
+    ZeroRecord(ext);
     const int result = get(frame, ext);
     CopyToPublicFrame(frame, out);
     CopyToPublicFrame(ext, out);

@@ -4,6 +4,7 @@
 #include "Driver/FormatTable.h"
 #include "Pipeline/IndexedFile.h"
 #include "Records/PublicFrame.h"
+#include "Records/ZeroRecord.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -162,7 +163,8 @@ int CFileAnalyzer::OnIndex(const IndexInfo& index, const FrameInfo& frame, const
     if (!m_pFrameCallBack)
         return kOk;
 
-    VX_FRAME_INFO publicFrame{};
+    VX_FRAME_INFO publicFrame;
+    ZeroRecord(publicFrame);
     CopyToPublicFrame(frame, publicFrame);
     if (ext)
         CopyToPublicFrame(*ext, publicFrame);

@@ -1,6 +1,7 @@
 #include "Pipeline/StreamParseBase.h"
 
 #include "Pipeline/InnerStream.h"
+#include "Records/ZeroRecord.h"
 #include "Tools/ByteOrder.h"
 #include "Tools/ByteSearch.h"
 
@@ -94,7 +95,8 @@ std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
         return Deliver(view, pos, records, true);
     }
 
-    Records records{};
+    Records records;
+    ZeroRecord(records);
     const FrameOutcome outcome = Build(view, pos, records);
     switch (outcome.GetKind()) {
     case FrameOutcome::Kind::NeedsInput:

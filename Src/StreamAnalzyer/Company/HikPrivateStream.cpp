@@ -2,6 +2,7 @@
 
 #include "AVTool/HikMediaHeader.h"
 #include "ESParse/StartCode.h"
+#include "Records/ZeroRecord.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/ByteOrder.h"
 #include "Tools/ByteSearch.h"
@@ -299,7 +300,8 @@ void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)
 {
     for (const int pos : m_blockPos) {
         const ByteSpan block = view.GetSpan(pos, kBlockHeaderSize + *view.GetLE32(pos + BlockField::kLength));
-        FrameInfo frame{};
+        FrameInfo frame;
+        ZeroRecord(frame);
         if (!BuildFrame(block, frame))
             continue;
         view.SetFrameMarks(pos + (frame.framebody - frame.framedata), pos);
