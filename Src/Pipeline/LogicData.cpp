@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -18,6 +19,9 @@ constexpr uint32_t kFrontRoom = 256;
 /// The room that a view makes when it grows, in chunks behind its kept bytes: the kept bytes of the chunks in between
 /// are not moved.
 constexpr size_t kChunksOfRoom = 4;
+
+/// The kernel copies from the page cache fastest to an address at the same place in a page as the file offset.
+constexpr size_t kPageSize = 4096;
 
 } // namespace
 
@@ -58,16 +62,20 @@ void CLogicData::Append(size_t count)
 
 int CLogicData::MakeRoom(size_t chunkSize)
 {
-    // Moving the kept bytes to the front is paid for by the bytes finished before them, and waits until the room
-    // behind them has run out.
-    const bool roomBehind = m_retained.GetLength() + chunkSize <= m_retained.GetCapacity();
-    if (m_start > kFrontRoom && m_start - kFrontRoom >= static_cast<uint32_t>(m_size) / 2 &&
-        (m_size == 0 || !roomBehind)) {
-        m_retained.DropFront(m_start - kFrontRoom);
-        m_start = m_tailStart = kFrontRoom;
+    if (m_size == 0) {
+        // The next bytes go to the front again, where the memory is likely to be cached still.
+        m_retained.Truncate(0);
+        m_start = m_tailStart = 0;
+        if (m_retained.Grow(kFrontRoom + kPageSize + chunkSize) != kOk) // So that Consume cannot fail.
+            return kErrOutOfMemory;
+        m_start = m_tailStart = InPagePosition();
+        return m_retained.Resize(m_start);
     }
-    if (m_size == 0)
-        return m_retained.Grow(chunkSize); // So that Consume cannot fail.
+
+    // Moving the kept bytes costs as much as they are long. It waits until the room behind them has run out, and is
+    // paid for by the bytes finished before them.
+    if (m_retained.GetLength() + chunkSize > m_retained.GetCapacity() && m_start >= static_cast<uint32_t>(m_size) / 2)
+        MoveKept(InPagePosition());
 
     const size_t needed = m_retained.GetLength() + chunkSize;
     if (needed > m_retained.GetCapacity() &&
@@ -85,6 +93,21 @@ std::span<uint8_t> CLogicData::GetOwnBytes(ByteSpan bytes, size_t front)
     const auto offset = static_cast<size_t>(bytes.data() - storage);
     const size_t begin = offset - std::min(offset, front);
     return {storage + begin, offset + bytes.size() - begin};
+}
+
+uint32_t CLogicData::InPagePosition() const
+{
+    const auto address = reinterpret_cast<uintptr_t>(m_retained.GetData()) + kFrontRoom;
+    return kFrontRoom + static_cast<uint32_t>((static_cast<uintptr_t>(m_nBaseOffset) - address) % kPageSize);
+}
+
+void CLogicData::MoveKept(uint32_t pos)
+{
+    if (pos >= m_start)
+        return;
+    std::memmove(m_retained.GetData() + pos, Kept(), m_size);
+    m_retained.Truncate(pos + m_size);
+    m_start = m_tailStart = pos;
 }
 
 void CLogicData::CommitTail()

@@ -126,6 +126,10 @@ private:
 
     const uint8_t* Kept() const { return m_retained.GetData() + m_start; }
     int MakeRoom(size_t chunkSize);
+    /// Where in `m_retained` position 0 lies at the same place in a page as in the stream, behind the front room.
+    uint32_t InPagePosition() const;
+    /// Moves the kept bytes to `pos`, unless that is not in front of them.
+    void MoveKept(uint32_t pos);
     void CopyFromChunk(int from, int to);
     ByteSpan UpToSeam(int from, int overlap);
 
