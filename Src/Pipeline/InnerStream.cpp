@@ -38,13 +38,4 @@ int KeepFrameBytes(FrameInfo& frame, CBlockList& copies)
     return kept ? kOk : kErrOutOfMemory;
 }
 
-std::optional<uint32_t> BodyOffset(const FrameInfo& frame)
-{
-    const uintptr_t offset =
-        reinterpret_cast<uintptr_t>(frame.framebody) - reinterpret_cast<uintptr_t>(frame.framedata);
-    if (!frame.framedata || offset > frame.framedatalen || frame.framebodylen > frame.framedatalen - offset)
-        return std::nullopt;
-    return static_cast<uint32_t>(offset);
-}
-
 } // namespace Tovra::Vexil

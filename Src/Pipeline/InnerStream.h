@@ -2,7 +2,9 @@
 
 #include "Pipeline/StreamAnalzyer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Tovra::Vexil {
 
@@ -29,7 +31,15 @@ private:
 /// Points `frame` at copies of its bytes in `copies`; a body that lies inside the frame stays inside its copy.
 [[nodiscard]] int KeepFrameBytes(FrameInfo& frame, CBlockList& copies);
 
-/// The position of the body in `framedata`, if it lies there.
-std::optional<uint32_t> BodyOffset(const FrameInfo& frame);
+/// The position of the body in `framedata`, if it lies there. Inline for every frame's marks: returned from a call, the
+/// optional is stored in two parts and loaded whole, which stalls.
+inline std::optional<uint32_t> BodyOffset(const FrameInfo& frame)
+{
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(frame.framebody) - reinterpret_cast<uintptr_t>(frame.framedata);
+    if (!frame.framedata || offset > frame.framedatalen || frame.framebodylen > frame.framedatalen - offset)
+        return std::nullopt;
+    return static_cast<uint32_t>(offset);
+}
 
 } // namespace Tovra::Vexil
