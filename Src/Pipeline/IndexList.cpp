@@ -1,6 +1,9 @@
 #include "Pipeline/IndexList.h"
 
+#include "Tools/ByteOrder.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -9,6 +12,32 @@ namespace {
 
 /// Enough for the kinds of frame that take turns in a recording.
 constexpr size_t kSharingDistance = 8;
+
+/// The members that every entry keeps for itself lie in two runs; in a shared record they are 0.
+constexpr size_t kOwnDataStart = offsetof(FrameInfo, framebody);
+constexpr size_t kOwnDataEnd = offsetof(FrameInfo, framedatalen) + sizeof(uint32_t);
+constexpr size_t kOwnTimeStart = offsetof(FrameInfo, millisecond);
+constexpr size_t kOwnTimeEnd = offsetof(FrameInfo, frameseq) + sizeof(int32_t);
+static_assert(offsetof(FrameInfo, timestamp) > kOwnTimeStart && offsetof(FrameInfo, timestamp) < kOwnTimeEnd);
+
+uint64_t Differences(const uint8_t* left, const uint8_t* right, size_t from, size_t to)
+{
+    uint64_t differences = 0;
+    for (; from + sizeof(uint64_t) <= to; from += sizeof(uint64_t))
+        differences |= LoadUnaligned<uint64_t>(left + from) ^ LoadUnaligned<uint64_t>(right + from);
+    for (; from < to; ++from)
+        differences |= left[from] ^ right[from];
+    return differences;
+}
+
+/// Whether `frame` can share `shared`. For every frame, so without a copy of the frame, a call or branches.
+bool Shares(const FrameInfo& shared, const FrameInfo& frame)
+{
+    const auto* left = reinterpret_cast<const uint8_t*>(&shared);
+    const auto* right = reinterpret_cast<const uint8_t*>(&frame);
+    return (Differences(left, right, 0, kOwnDataStart) | Differences(left, right, kOwnDataEnd, kOwnTimeStart) |
+            Differences(left, right, kOwnTimeEnd, sizeof(FrameInfo))) == 0;
+}
 
 int MaskBit(const FrameInfo& frame)
 {
@@ -65,25 +94,26 @@ void CIndexList::Entries::Append(const Entry& entry)
     ++m_count;
 }
 
-uint32_t CIndexList::Share(FrameInfo frame)
+uint32_t CIndexList::Share(const FrameInfo& frame)
 {
-    frame.SetBody({});
-    frame.SetData({});
-    frame.timestamp = frame.frameseq = frame.millisecond = 0;
-
     // Most frames share with the last frame of their kind.
     uint32_t& hint = m_shareHints[(frame.frametype & 3) << 3 | (frame.framesubtype & 7)];
-    if (hint != 0 && std::memcmp(&m_sharedFields[hint - 1], &frame, sizeof frame) == 0)
+    if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
         return hint - 1;
 
     const size_t count = m_sharedFields.size();
     size_t shared = count;
     for (size_t back = 1; back <= std::min(count, kSharingDistance) && shared == count; ++back) {
-        if (std::memcmp(&m_sharedFields[count - back], &frame, sizeof frame) == 0)
+        if (Shares(m_sharedFields[count - back], frame))
             shared = count - back;
     }
-    if (shared == count)
-        m_sharedFields.push_back(frame);
+    if (shared == count) {
+        FrameInfo fields = frame;
+        fields.SetBody({});
+        fields.SetData({});
+        fields.timestamp = fields.frameseq = fields.millisecond = 0;
+        m_sharedFields.push_back(fields);
+    }
     hint = static_cast<uint32_t>(shared + 1);
     return static_cast<uint32_t>(shared);
 }

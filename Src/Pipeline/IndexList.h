@@ -62,7 +62,7 @@ private:
         COwnedExtInfo record;
     };
 
-    uint32_t Share(FrameInfo frame);
+    uint32_t Share(const FrameInfo& frame);
     bool Selects(int mask, const Entry& entry) const;
     IndexInfo IndexOf(int64_t n) const;
     FrameInfo FrameOf(int64_t n) const;
