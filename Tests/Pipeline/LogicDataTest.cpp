@@ -128,5 +128,33 @@ TEST(LogicData, GivesItsOwnBytesToRewriteButNeverTheCallers)
     EXPECT_EQ(Copy(view.GetOwnBytes(read, 5)), Slice(bytes, 145, 35));
 }
 
+// The kernel copies a read fastest to an address at the same place in a page as the file offset, and moving what is
+// kept costs as much as it is long.
+TEST(LogicData, ReadsIntoRoomInStepWithThePageCacheAndMovesTheKeptBytesSeldom)
+{
+    constexpr size_t kBlock = 3 * 4096 + 5;
+    std::mt19937 random(7);
+    CLogicData view;
+    int moves = 0;
+    const uint8_t* lastKept = nullptr;
+    for (int64_t fed = 0; fed < int64_t{kBlock} * 64; fed += kBlock) {
+        const std::span<uint8_t> room = view.GetRoom(kBlock);
+        ASSERT_EQ(room.size(), kBlock);
+        if (view.GetSize() != 0 && view.GetData(0, 1) != lastKept)
+            ++moves;
+        // Growing may put the bytes elsewhere; they are in step again once they next move.
+        const uintptr_t inPage = (reinterpret_cast<uintptr_t>(room.data()) - static_cast<uintptr_t>(fed)) % 4096;
+        if (fed >= int64_t{kBlock} * 8) {
+            EXPECT_EQ(inPage, 0U) << fed;
+        }
+        view.Append(kBlock);
+        const int keep = static_cast<int>(random() % 1000);
+        ASSERT_EQ(view.Consume(view.GetSize() - keep), kOk);
+        view.CommitTail();
+        lastKept = view.GetData(0, 1);
+    }
+    EXPECT_LT(moves, 64 / 2);
+}
+
 } // namespace
 } // namespace Tovra::Vexil::Testing
