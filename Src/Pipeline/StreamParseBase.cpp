@@ -77,18 +77,24 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
     return m_deferredError.Take(consumed);
 }
 
+// Small enough to be inlined into the scan, so that its step is not returned through memory.
 ScanStep CStreamParseBase::TakeHead(CLogicData& view, int head)
 {
-    if (const auto end = TakeFrame(view, head))
+    if (const int end = TakeFrame(view, head); end != kNeedsMoreInput)
         return {end};
     if (view.GetSize() - head <= kMaxWaitingBytes)
         return {};
-    VX_LOG_ENDLESS_FRAME();
-    return {PassOver(head), false};
+    return {DropEndlessFrame(head), false};
 }
 
-/// Delivers the frame at `pos` and returns where the scan goes on, or nothing when it needs more input.
-std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
+int CStreamParseBase::DropEndlessFrame(int head)
+{
+    VX_LOG_ENDLESS_FRAME();
+    return PassOver(head);
+}
+
+/// Delivers the frame at `pos` and returns where the scan goes on, or kNeedsMoreInput.
+int CStreamParseBase::TakeFrame(CLogicData& view, int pos)
 {
     if (m_awaitingEnd) {
         Records records = *m_awaitingEnd;
@@ -100,7 +106,7 @@ std::optional<int> CStreamParseBase::TakeFrame(CLogicData& view, int pos)
     const FrameOutcome outcome = Build(view, pos, records);
     switch (outcome.GetKind()) {
     case FrameOutcome::Kind::NeedsInput:
-        return std::nullopt;
+        return kNeedsMoreInput;
     case FrameOutcome::Kind::Skip:
         CStreamParseBase::OnClear();
         return pos + std::clamp(outcome.Size(), kHeadWordSize, view.GetSize() - pos);
@@ -121,14 +127,15 @@ FrameOutcome CStreamParseBase::Build(CLogicData& view, int pos, Records& records
     return CheckFrameEnd(view, pos, frame, ext);
 }
 
-/// Returns the end of the built frame at `pos`, once it is delivered; nothing while its length waits for the next head.
-std::optional<int> CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead)
+/// Returns the end of the built frame at `pos`, once it is delivered; kNeedsMoreInput while its length waits for the
+/// next head.
+int CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead)
 {
     auto& [frame, ext] = records;
     if (runsToNextHead) {
         if (!SearchNextFrameHead(view, pos, frame)) {
             m_awaitingEnd = records;
-            return std::nullopt;
+            return kNeedsMoreInput;
         }
         frame.SetData(view.GetSpan(pos, frame.framedatalen));
         const ByteSpan rest = frame.Data().subspan(std::min(GetDamagedBodyOffset(frame), +frame.framedatalen));

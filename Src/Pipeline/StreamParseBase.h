@@ -68,10 +68,14 @@ private:
 
     int Scan(CLogicData& view, IFrameCallBack& sink);
     ScanStep TakeHead(CLogicData& view, int head);
-    std::optional<int> TakeFrame(CLogicData& view, int pos);
+    // Not an optional, which the compiler returns through two stores that the load behind them cannot take from.
+    static constexpr int kNeedsMoreInput = -1;
+
+    int TakeFrame(CLogicData& view, int pos);
     FrameOutcome Build(CLogicData& view, int pos, Records& records);
-    std::optional<int> Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead);
+    int Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead);
     int PassOver(int pos);
+    int DropEndlessFrame(int head);
     size_t FindLeadByte(ByteSpan piece, size_t from) const;
     template <class Test>
     std::optional<int> FindHeadWord(CLogicData& view, int from, Test test) const;
