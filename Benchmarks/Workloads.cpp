@@ -7,8 +7,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <unistd.h>
 
 namespace Tovra::Vexil::Bench {
@@ -39,7 +41,11 @@ int OnFrame(void* /*sender*/, VX_FRAME_INFO* frame, VX_INDEX_INFO* /*index*/, ui
 int64_t ReadLoop(const std::string& path)
 {
     constexpr size_t kBlockSize = 1 << 20;
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    // Page-aligned, as a careful reader's buffer is: a buffer that sits a few bytes past a page boundary slows the
+    // kernel's copy by 4K aliasing and makes the yardstick swing from process to process.
+    constexpr size_t kPage = 4096;
+    const std::unique_ptr<char, decltype(&std::free)> block(static_cast<char*>(std::aligned_alloc(kPage, kBlockSize)),
+                                                            &std::free);
     const int file = open(path.c_str(), O_RDONLY);
     int64_t bytes = 0;
     for (ssize_t count; (count = read(file, block.get(), kBlockSize)) > 0;)
