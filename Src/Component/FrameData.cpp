@@ -4,6 +4,8 @@
 #include "Records/PublicFrame.h"
 #include "Tools/ByteOrder.h"
 
+#include <span>
+
 namespace Tovra::Vexil {
 namespace {
 
@@ -37,53 +39,218 @@ long long HeaderLength(const VX_FRAME_INFO& frame)
     return distance <= frame.framedatalen ? static_cast<long long>(distance) : 0;
 }
 
-void FillFrameKeys(const VX_FRAME_INFO& frame, InfoMap& info)
-{
-    info["frametype"] = ToComponentFrameType(frame.frametype);
-    info["framesubtype"] = ToComponentFrameSubType(frame.framesubtype);
-    info["encodetype"] = ToComponentEncodeType(frame.frametype, frame.encodetype);
-    info["streamtype"] = ToComponentStreamType(frame.streamtype);
-    info["frameseq"] = frame.frameseq;
-    info["valid"] = ToComponentValid(frame.valid);
-    info["framedatalen"] = AsSigned(frame.framedatalen);
-    info["framebodylen"] = AsSigned(frame.framebodylen);
-    info["headerlen"] = HeaderLength(frame);
+/// A key of the map, and how its value comes from a record.
+template <class Record>
+struct Key {
+    const char* name;
+    long long (*value)(const Record&);
+};
 
-    if (frame.frametype == kFrameVideo) {
-        info["rate"] = frame.rate;
-        info["width"] = frame.width;
-        info["height"] = frame.height;
-        info["deinterlace"] = ToComponentDeinterlace(frame.deinterlace);
-    } else if (frame.frametype == kFrameAudio) {
-        info["samplespersec"] = frame.samplespersec;
-        info["bitspersample"] = frame.bitspersample;
-        info["channels"] = frame.channels;
-        info["bitspersec"] = static_cast<uint32_t>(frame.bitspersec);
-    }
+template <class Member>
+struct MemberOf;
+template <class Record, class Value>
+struct MemberOf<Value Record::*> {
+    using RecordType = Record;
+};
+
+/// A member as it stands.
+template <auto member>
+long long Field(const typename MemberOf<decltype(member)>::RecordType& record)
+{
+    return record.*member;
 }
 
-void FillTimeKeys(const VX_FRAME_INFO& frame, InfoMap& info)
+/// A member in the numbers of the component framework.
+template <auto member, int (*convert)(int)>
+long long Converted(const VX_FRAME_INFO& frame)
 {
-    if ((frame.year | frame.month | frame.day | frame.hour | frame.minute | frame.second | frame.millisecond) != 0) {
-        info["year"] = frame.year;
-        info["month"] = frame.month;
-        info["day"] = frame.day;
-        info["hour"] = frame.hour;
-        info["minute"] = frame.minute;
-        info["second"] = frame.second;
-        info["millisecond"] = frame.millisecond;
-    }
-    info["timestamp"] = AsSigned(frame.timestamp);
+    return convert(frame.*member);
 }
 
-void FillSliceKeys(const VX_FRAME_INFO& frame, InfoMap& info)
+/// An unsigned length that hosts read as signed.
+template <auto member>
+long long Signed(const VX_FRAME_INFO& frame)
 {
-    info["n_slice"] = frame.n_slice;
-    info["m_slice"] = frame.m_slice;
+    return AsSigned(frame.*member);
+}
+
+using FrameKey = Key<VX_FRAME_INFO>;
+
+constexpr FrameKey kFrameKeys[] = {
+    {"frametype", Converted<&VX_FRAME_INFO::frametype, ToComponentFrameType>},
+    {"framesubtype", Converted<&VX_FRAME_INFO::framesubtype, ToComponentFrameSubType>},
+    {"encodetype",
+     [](const VX_FRAME_INFO& frame) -> long long { return ToComponentEncodeType(frame.frametype, frame.encodetype); }},
+    {"streamtype", Converted<&VX_FRAME_INFO::streamtype, ToComponentStreamType>},
+    {"frameseq", Field<&VX_FRAME_INFO::frameseq>},
+    {"valid", [](const VX_FRAME_INFO& frame) -> long long { return ToComponentValid(frame.valid); }},
+    {"framedatalen", Signed<&VX_FRAME_INFO::framedatalen>},
+    {"framebodylen", Signed<&VX_FRAME_INFO::framebodylen>},
+    {"headerlen", HeaderLength},
+    {"timestamp", Signed<&VX_FRAME_INFO::timestamp>},
+};
+
+constexpr FrameKey kVideoKeys[] = {
+    {"rate", Field<&VX_FRAME_INFO::rate>},
+    {"width", Field<&VX_FRAME_INFO::width>},
+    {"height", Field<&VX_FRAME_INFO::height>},
+    {"deinterlace", Converted<&VX_FRAME_INFO::deinterlace, ToComponentDeinterlace>},
+};
+
+constexpr FrameKey kAudioKeys[] = {
+    {"samplespersec", Field<&VX_FRAME_INFO::samplespersec>},
+    {"bitspersample", Field<&VX_FRAME_INFO::bitspersample>},
+    {"channels", Field<&VX_FRAME_INFO::channels>},
+    {"bitspersec", [](const VX_FRAME_INFO& frame) -> long long { return static_cast<uint32_t>(frame.bitspersec); }},
+};
+
+constexpr FrameKey kDateKeys[] = {
+    {"year", Field<&VX_FRAME_INFO::year>},
+    {"month", Field<&VX_FRAME_INFO::month>},
+    {"day", Field<&VX_FRAME_INFO::day>},
+    {"hour", Field<&VX_FRAME_INFO::hour>},
+    {"minute", Field<&VX_FRAME_INFO::minute>},
+    {"second", Field<&VX_FRAME_INFO::second>},
+    {"millisecond", Field<&VX_FRAME_INFO::millisecond>},
+};
+
+constexpr FrameKey kFogKeys[] = {
+    {"fogthmode", Field<&VX_FRAME_INFO::fogthmode>},
+    {"fogthintension", Field<&VX_FRAME_INFO::fogthintension>},
+    {"fogairlightmode", Field<&VX_FRAME_INFO::fogairlightmode>},
+    {"fogairlightintension", Field<&VX_FRAME_INFO::fogairlightintension>},
+};
+
+constexpr FrameKey kSvcKeys[] = {
+    {"svcalllevels", Field<&VX_FRAME_INFO::svcalllevels>},
+    {"svclevelorder", Field<&VX_FRAME_INFO::svclevelorder>},
+};
+
+constexpr FrameKey kForeignStreamKeys[] = {
+    {"tpcompanytype", Field<&VX_FRAME_INFO::tpcompanytype>},
+    {"tpstreamheaderlen", Field<&VX_FRAME_INFO::tpstreamheaderlen>},
+};
+
+constexpr FrameKey kChannelKeys[] = {
+    {"matotalchannels", Field<&VX_FRAME_INFO::matotalchannels>},
+    {"macurchannel", Field<&VX_FRAME_INFO::macurchannel>},
+};
+
+constexpr FrameKey kEncryptionKeys[] = {
+    {"encrypttype", Field<&VX_FRAME_INFO::encrypttype>},
+    {"encryptlen", Field<&VX_FRAME_INFO::encryptlen>},
+    {"encryptoffset", Field<&VX_FRAME_INFO::encryptoffset>},
+};
+
+constexpr FrameKey kCustomChangeKeys[] = {
+    {"customchangetype", Field<&VX_FRAME_INFO::customchangetype>},
+    {"custonchangelen", Field<&VX_FRAME_INFO::custonchangelen>},
+    {"custonchangevalue", Field<&VX_FRAME_INFO::custonchangevalue>},
+};
+
+constexpr FrameKey kExactRateKeys[] = {
+    {"ratevalue", Field<&VX_FRAME_INFO::ratevalue>},
+    {"ratedenominator", Field<&VX_FRAME_INFO::ratedenominator>},
+};
+
+constexpr FrameKey kSliceKeys[] = {
+    {"n_slice", Field<&VX_FRAME_INFO::n_slice>},
+    {"m_slice", Field<&VX_FRAME_INFO::m_slice>},
     // Hosts expect the size of a block here, in place of the picture's.
-    info["width"] = frame.blockwidth;
-    info["height"] = frame.blockheight;
+    {"width", Field<&VX_FRAME_INFO::blockwidth>},
+    {"height", Field<&VX_FRAME_INFO::blockheight>},
+};
 
+constexpr FrameKey kFisheyeKeys[] = {
+    {"fisheyegain", Field<&VX_FRAME_INFO::fisheyegain>},
+    {"fisheyedenoiselevel", Field<&VX_FRAME_INFO::fisheyedenoiselevel>},
+    {"fishinstallstyle", Field<&VX_FRAME_INFO::fishinstallstyle>},
+    {"fisheyecircle_x", Field<&VX_FRAME_INFO::fisheyecircle_x>},
+    {"fisheyecircle_y", Field<&VX_FRAME_INFO::fisheyecircle_y>},
+    {"fisheyeradius", Field<&VX_FRAME_INFO::fisheyeradius>},
+    {"fisheyecorrectmode", Field<&VX_FRAME_INFO::fisheyecorrectmode>},
+};
+
+constexpr FrameKey kSignatureKeys[] = {
+    {"digtalsignaturesamplelen", Field<&VX_FRAME_INFO::digtalsignaturesamplelen>},
+    {"digtalsignatureencdeclen", Field<&VX_FRAME_INFO::digtalsignatureencdeclen>},
+    {"digtalsignaturedigestalgorithm",
+     Converted<&VX_FRAME_INFO::digtalsignaturedigestalgorithm, ToComponentDigestAlgorithm>},
+    {"digtalsignatureencryptalogrithm",
+     Converted<&VX_FRAME_INFO::digtalsignatureencryptalogrithm, ToComponentEncryptAlgorithm>},
+    {"digtalsignatureencdecptr",
+     [](const VX_FRAME_INFO& frame) -> long long {
+         return reinterpret_cast<intptr_t>(frame.digtalsignatureencdecptr);
+     }},
+};
+
+constexpr FrameKey kRatioKeys[] = {
+    {"ratiowidth", Field<&VX_FRAME_INFO::ratiowidth>},
+    {"ratioheigth", Field<&VX_FRAME_INFO::ratioheigth>},
+    {"ratioencodewidth", Field<&VX_FRAME_INFO::ratioencodewidth>},
+    {"ratioencodeheight", Field<&VX_FRAME_INFO::ratioencodeheight>},
+};
+
+constexpr FrameKey kRotationKeys[] = {{"rotationangle", Field<&VX_FRAME_INFO::rotationangle>}};
+
+constexpr FrameKey kProgramKeys[] = {
+    {"programcount", Field<&VX_FRAME_INFO::programcount>},
+    {"programnumber", Field<&VX_FRAME_INFO::programnumber>},
+};
+
+bool HasDate(const VX_FRAME_INFO& frame)
+{
+    return (frame.year | frame.month | frame.day | frame.hour | frame.minute | frame.second | frame.millisecond) != 0;
+}
+
+bool HasSlices(const VX_FRAME_INFO& frame)
+{
+    return frame.n_slice != 0 && frame.m_slice != 0;
+}
+
+/// Keys that a frame has only when it carries what they describe.
+struct KeyGroup {
+    bool (*present)(const VX_FRAME_INFO&);
+    std::span<const FrameKey> keys;
+};
+
+// A later group may write a key again: a tiled picture gives its block size as width and height.
+constexpr KeyGroup kFrameKeyGroups[] = {
+    {[](const VX_FRAME_INFO&) { return true; }, kFrameKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.frametype == kFrameVideo; }, kVideoKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.frametype == kFrameAudio; }, kAudioKeys},
+    {HasDate, kDateKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.fogvalid != 0; }, kFogKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.svcalllevels != 0; }, kSvcKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.tpcompanytype != 0; }, kForeignStreamKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.matotalchannels != 0; }, kChannelKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.encrypttype != kEncryptNone; }, kEncryptionKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.customchangetype != 0; }, kCustomChangeKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.ratedenominator != 0; }, kExactRateKeys},
+    {HasSlices, kSliceKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.fishinstallstyle != 0; }, kFisheyeKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.digtalsignaturesamplelen != 0; }, kSignatureKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.ratiowidth != 0 && frame.ratioheigth != 0; }, kRatioKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.rotationangle != 0; }, kRotationKeys},
+    {[](const VX_FRAME_INFO& frame) { return frame.programcount != 0; }, kProgramKeys},
+};
+
+constexpr Key<FileInfo> kFileInfoKeys[] = {
+    {"filelength", Field<&FileInfo::filelength>},       {"fileduration", Field<&FileInfo::fileduration>},
+    {"createtime", Field<&FileInfo::createtime>},       {"framecount", Field<&FileInfo::framecount>},
+    {"videocount", Field<&FileInfo::videocount>},       {"audiocount", Field<&FileInfo::audiocount>},
+    {"keyframecount", Field<&FileInfo::keyframecount>}, {"maxframesize", Field<&FileInfo::maxframesize>},
+};
+
+template <class Record>
+void WriteKeys(std::span<const Key<Record>> keys, const Record& record, InfoMap& info)
+{
+    for (const Key<Record>& key : keys)
+        info[key.name] = key.value(record);
+}
+
+void WriteBlockKeys(const VX_FRAME_INFO& frame, InfoMap& info)
+{
     const size_t count = size_t{frame.n_slice} * frame.m_slice;
     // The table lies in the header. A frame that only inherits its key frame's layout may have other bytes there, or
     // none.
@@ -100,92 +267,17 @@ void FillSliceKeys(const VX_FRAME_INFO& frame, InfoMap& info)
     }
 }
 
-void FillFisheyeKeys(const VX_FRAME_INFO& frame, InfoMap& info)
-{
-    info["fisheyegain"] = frame.fisheyegain;
-    info["fisheyedenoiselevel"] = frame.fisheyedenoiselevel;
-    info["fishinstallstyle"] = frame.fishinstallstyle;
-    info["fisheyecircle_x"] = frame.fisheyecircle_x;
-    info["fisheyecircle_y"] = frame.fisheyecircle_y;
-    info["fisheyeradius"] = frame.fisheyeradius;
-    info["fisheyecorrectmode"] = frame.fisheyecorrectmode;
-}
-
-void FillSignatureKeys(const VX_FRAME_INFO& frame, InfoMap& info)
-{
-    info["digtalsignaturesamplelen"] = frame.digtalsignaturesamplelen;
-    info["digtalsignatureencdeclen"] = frame.digtalsignatureencdeclen;
-    info["digtalsignaturedigestalgorithm"] = ToComponentDigestAlgorithm(frame.digtalsignaturedigestalgorithm);
-    info["digtalsignatureencryptalogrithm"] = ToComponentEncryptAlgorithm(frame.digtalsignatureencryptalogrithm);
-    info["digtalsignatureencdecptr"] = reinterpret_cast<intptr_t>(frame.digtalsignatureencdecptr);
-}
-
-void FillRatioKeys(const VX_FRAME_INFO& frame, InfoMap& info)
-{
-    info["ratiowidth"] = frame.ratiowidth;
-    info["ratioheigth"] = frame.ratioheigth;
-    info["ratioencodewidth"] = frame.ratioencodewidth;
-    info["ratioencodeheight"] = frame.ratioencodeheight;
-}
-
-void FillExtensionKeys(const VX_FRAME_INFO& frame, InfoMap& info)
-{
-    if (frame.fogvalid != 0) {
-        info["fogthmode"] = frame.fogthmode;
-        info["fogthintension"] = frame.fogthintension;
-        info["fogairlightmode"] = frame.fogairlightmode;
-        info["fogairlightintension"] = frame.fogairlightintension;
-    }
-    if (frame.svcalllevels != 0) {
-        info["svcalllevels"] = frame.svcalllevels;
-        info["svclevelorder"] = frame.svclevelorder;
-    }
-    if (frame.tpcompanytype != 0) {
-        info["tpcompanytype"] = frame.tpcompanytype;
-        info["tpstreamheaderlen"] = frame.tpstreamheaderlen;
-    }
-    if (frame.matotalchannels != 0) {
-        info["matotalchannels"] = frame.matotalchannels;
-        info["macurchannel"] = frame.macurchannel;
-    }
-    if (frame.encrypttype != kEncryptNone) {
-        info["encrypttype"] = frame.encrypttype;
-        info["encryptlen"] = frame.encryptlen;
-        info["encryptoffset"] = frame.encryptoffset;
-    }
-    if (frame.customchangetype != 0) {
-        info["customchangetype"] = frame.customchangetype;
-        info["custonchangelen"] = frame.custonchangelen;
-        info["custonchangevalue"] = frame.custonchangevalue;
-    }
-    if (frame.ratedenominator != 0) {
-        info["ratevalue"] = frame.ratevalue;
-        info["ratedenominator"] = frame.ratedenominator;
-    }
-    if (frame.n_slice != 0 && frame.m_slice != 0)
-        FillSliceKeys(frame, info);
-    if (frame.fishinstallstyle != 0)
-        FillFisheyeKeys(frame, info);
-    if (frame.digtalsignaturesamplelen != 0)
-        FillSignatureKeys(frame, info);
-    if (frame.ratiowidth != 0 && frame.ratioheigth != 0)
-        FillRatioKeys(frame, info);
-    if (frame.rotationangle != 0)
-        info["rotationangle"] = frame.rotationangle;
-    if (frame.programcount != 0) {
-        info["programcount"] = frame.programcount;
-        info["programnumber"] = frame.programnumber;
-    }
-}
-
 } // namespace
 
 CVexilDataImpl BuildFrameData(const VX_FRAME_INFO& frame, const IndexInfo* index, const FileInfo* summary,
                               InfoMap& info)
 {
-    FillFrameKeys(frame, info);
-    FillTimeKeys(frame, info);
-    FillExtensionKeys(frame, info);
+    for (const KeyGroup& group : kFrameKeyGroups) {
+        if (group.present(frame))
+            WriteKeys(group.keys, frame, info);
+    }
+    if (HasSlices(frame))
+        WriteBlockKeys(frame, info);
     if (index) {
         info["fileoffset"] = index->fileoffset;
         info["fileindex"] = index->fileindex;
@@ -210,14 +302,7 @@ Memory::TSharedPtr<IVexilData> ShareFrameData(const FrameInfo& frame, const ExtK
 
 void FillFileInfoKeys(const FileInfo& summary, InfoMap& info)
 {
-    info["filelength"] = summary.filelength;
-    info["fileduration"] = summary.fileduration;
-    info["createtime"] = summary.createtime;
-    info["framecount"] = summary.framecount;
-    info["videocount"] = summary.videocount;
-    info["audiocount"] = summary.audiocount;
-    info["keyframecount"] = summary.keyframecount;
-    info["maxframesize"] = summary.maxframesize;
+    WriteKeys<FileInfo>(kFileInfoKeys, summary, info);
 }
 
 } // namespace Tovra::Vexil
