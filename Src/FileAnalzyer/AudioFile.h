@@ -11,7 +11,6 @@ namespace Tovra::Vexil {
 class CAudioFile : public CIndexedFile {
 public:
     int ParseFile(const FilePtr& file, IIndexCallBack& sink) override;
-    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
 
 protected:
     struct FrameHead {

@@ -16,6 +16,8 @@ constexpr uint32_t kProgressDone = 100;
 /// frames by index. A format adds its walk and, where a frame is more than a slice of the file, LoadFrame.
 class CIndexedFile : public IFileAnalzyer {
 public:
+    /// A format whose frames cannot be found from inside the file gives none for a slice.
+    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
     int GetProcess(uint32_t& progress) const override;
     /// The bytes live until the next read by index on the same side: the parsing thread, or any other. A failure
     /// leaves the record without bytes.

@@ -17,8 +17,6 @@ namespace Tovra::Vexil {
 class CASFFile final : public CIndexedFile, private IASFDataObjectListener {
 public:
     int ParseFile(const FilePtr& file, IIndexCallBack& sink) override;
-    /// Slices of an ASF file give no frames.
-    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
     /// Reads no bytes.
     int GetOneIndex(int n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) override
     {

@@ -10,8 +10,6 @@ namespace Tovra::Vexil {
 class CIfvFile final : public CIndexedFile {
 public:
     int ParseFile(const FilePtr& file, IIndexCallBack& sink) override;
-    /// Slices of an IFV file give no frames.
-    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
     /// Reads no bytes.
     int GetOneIndex(int n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) override
     {

@@ -14,7 +14,6 @@ namespace Tovra::Vexil {
 class CMP4File final : public CIndexedFile {
 public:
     int ParseFile(const FilePtr& file, IIndexCallBack& sink) override;
-    int ParseSlice(const FilePtr&, IIndexCallBack&, int64_t, int64_t) override { return kOk; }
     int GetOneIndex(int n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) override;
     /// kMaskAll takes in the frames that are announced but not yet delivered; their records are blank.
     int GetIndexCount(int mask, int& count) const override;
