@@ -8,7 +8,7 @@
 namespace Tovra::Vexil {
 
 /// For a frame that is given up at kMaxFrameSize. A macro, so that the line names the analyzer.
-#define VX_LOG_ENDLESS_FRAME() VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped", kMaxFrameSize)
+#define VX_LOG_ENDLESS_FRAME() VX_LOG(kLogWarning, "frame has no end within %d bytes, dropped\n", kMaxFrameSize)
 
 /// Keeps a failure that costs only some frames, so that the scan can go on and report it at the end of the call.
 class CDeferredError {

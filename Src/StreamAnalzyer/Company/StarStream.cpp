@@ -146,7 +146,7 @@ std::optional<int> CStarStream::TakeFrame(CLogicData& view, int pos)
     FrameInfo frame{};
     if (!possible) {
         // Nothing but this length says where the block's other frames are.
-        VX_LOG(kLogWarning, "frame is larger than %d bytes, dropped", kMaxFrameSize);
+        VX_LOG(kLogWarning, "frame is larger than %d bytes, dropped\n", kMaxFrameSize);
         m_items.clear();
     }
     if (possible && item.length != 0) {

@@ -61,7 +61,7 @@ int CKXOldStream::Sniff(CLogicData& view, IFrameCallBack& sink, bool atEnd)
         CommitAtEnd(end);
 
     if (const auto kept = m_sniffing.undecided; !m_inner && kept && (atEnd || end - *kept > MaxUndecidedBytes())) {
-        VX_LOG(kLogWarning, "heads of no known kind, dropped");
+        VX_LOG(kLogWarning, "heads of no known kind, dropped\n");
         m_sniffing = {.scanOffset = *kept, .undecided = {}, .abandonedEnd = m_sniffing.scanOffset, .kxptEnds = {}};
         Scan(view, atEnd);
     }
