@@ -115,7 +115,7 @@ TEST(ComponentLibrary, SlotsAreWhereHostsExpectThem)
                 testing::ElementsAre(1, 2, 3, 4, 5, 10));
     EXPECT_THAT(Slots(&S::IFactory::getLocation, &S::IFactory::create, &F::IFactory::getLocation, &F::IFactory::create),
                 testing::ElementsAre(1, 2, 1, 2));
-    EXPECT_OUTCOME(NewStream()->rev_func7(), false, 268632080);
+    EXPECT_OUTCOME(NewStream()->rev_func7(), false, kComponentNotProvided);
 }
 
 TEST(ComponentLibrary, AHostGetsTheFramesOfTheCInterface)
@@ -149,19 +149,19 @@ TEST(StreamComponent, ReportsEachOutcome)
     InfoMap info{{"the host's own", 7}};
     const DataPtr earlier = std::make_shared<CVexilDataImpl>();
     DataPtr data = earlier;
-    EXPECT_OUTCOME(stream->GetParseType(&type), false, 11);
+    EXPECT_OUTCOME(stream->GetParseType(&type), false, kComponentTypeUnknown);
     EXPECT_EQ(type, 0);
-    EXPECT_OUTCOME(stream->GetParseType(nullptr), false, 4);
-    EXPECT_OUTCOME(stream->put("noise", 5), false, 2);
-    EXPECT_OUTCOME(stream->put("noise", UINT_MAX), false, 4);
+    EXPECT_OUTCOME(stream->GetParseType(nullptr), false, kComponentBadParameter);
+    EXPECT_OUTCOME(stream->put("noise", 5), false, kComponentUnsupported);
+    EXPECT_OUTCOME(stream->put("noise", UINT_MAX), false, kComponentBadParameter);
     EXPECT_OUTCOME(stream->get(info, data), false, kUntouched);
     EXPECT_EQ(info, (InfoMap{{"the host's own", 7}}));
     EXPECT_EQ(data, earlier);
-    EXPECT_OUTCOME(stream->clearBuffer(), true, 0);
+    EXPECT_OUTCOME(stream->clearBuffer(), true, kComponentOk);
     EXPECT_OUTCOME(stream->setParam(nullptr, 1), false, kUntouched);
     EXPECT_OUTCOME(stream->getParam(nullptr, value), false, kUntouched);
-    EXPECT_OUTCOME(stream->setExtInfo("encryptkey_aes", kAesKey.data(), 16), true, 0);
-    EXPECT_OUTCOME(stream->setExtInfo("encryptkey_aes256", kAesKey.data(), 0), false, 4);
+    EXPECT_OUTCOME(stream->setExtInfo("encryptkey_aes", kAesKey.data(), 16), true, kComponentOk);
+    EXPECT_OUTCOME(stream->setExtInfo("encryptkey_aes256", kAesKey.data(), 0), false, kComponentBadParameter);
     EXPECT_OUTCOME(stream->setExtInfo("encryptkey", kAesKey.data(), 16), false, kUntouched);
     EXPECT_OUTCOME(stream->setExtInfo(nullptr, kAesKey.data(), 16), false, kUntouched);
 
@@ -295,18 +295,18 @@ TEST(FileComponent, ReportsEachOutcome)
     int type = -1;
     InfoMap info;
     DataPtr data;
-    EXPECT_OUTCOME(parser->open(nullptr), false, 1);
-    EXPECT_OUTCOME(parser->open("/no/such/file"), false, 5);
-    EXPECT_OUTCOME(parser->open(noise.Path().c_str()), true, 0);
-    EXPECT_OUTCOME(parser->GetParseType(&type), false, 11);
-    EXPECT_OUTCOME(parser->GetParseType(nullptr), false, 4);
-    EXPECT_OUTCOME(parser->startParse({}), false, 4);
-    EXPECT_OUTCOME(Parse(*parser).size(), 0U, 2);
-    EXPECT_OUTCOME(parser->getFrameDataByIndexInfo(info, data), false, 4);
+    EXPECT_OUTCOME(parser->open(nullptr), false, kComponentInvalidHandle);
+    EXPECT_OUTCOME(parser->open("/no/such/file"), false, kComponentFileOpen);
+    EXPECT_OUTCOME(parser->open(noise.Path().c_str()), true, kComponentOk);
+    EXPECT_OUTCOME(parser->GetParseType(&type), false, kComponentTypeUnknown);
+    EXPECT_OUTCOME(parser->GetParseType(nullptr), false, kComponentBadParameter);
+    EXPECT_OUTCOME(parser->startParse({}), false, kComponentBadParameter);
+    EXPECT_OUTCOME(Parse(*parser).size(), 0U, kComponentUnsupported);
+    EXPECT_OUTCOME(parser->getFrameDataByIndexInfo(info, data), false, kComponentBadParameter);
     EXPECT_EQ(info, (InfoMap{{"fileindex", 0}, {"fileoffset", 0}, {"headerlen", 0}}));
     EXPECT_OUTCOME(parser->setExtInfo("foo", "", 0), true, kUntouched);
     EXPECT_OUTCOME(parser->setExtInfo("foo", nullptr, 0), false, kUntouched);
-    EXPECT_OUTCOME(parser->close(), true, 0);
+    EXPECT_OUTCOME(parser->close(), true, kComponentOk);
 }
 
 TEST(FileComponent, TheFinalCallSeesTheFailureOfAParse)
@@ -363,7 +363,7 @@ TEST(FileComponent, WorkerThreadDeliversEachFileWithItsOwnSummary)
         EXPECT_THAT(entry, IsSupersetOf(summary));
         EXPECT_EQ(entry["fileoffset"], calls[2].info["fileoffset"]);
         entry = {{"fileindex", count}, {"fileoffset", INT64_MAX}, {"headerlen", 1}};
-        EXPECT_OUTCOME(parser->getFrameDataByIndexInfo(entry, data), false, 0);
+        EXPECT_OUTCOME(parser->getFrameDataByIndexInfo(entry, data), false, kComponentOk);
 
         // A finished parse may also be followed by the next file at once.
         if (count == 40)
@@ -395,14 +395,14 @@ TEST(FileComponent, NoThreadTakesARunningParseAway)
     });
 
     const auto interfere = [&] {
-        EXPECT_OUTCOME(parser->startParse([](InfoMap&, IVexilData&) { return false; }), false, 3);
-        EXPECT_OUTCOME(parser->open("/no/such/file"), false, 3);
+        EXPECT_OUTCOME(parser->startParse([](InfoMap&, IVexilData&) { return false; }), false, kComponentThread);
+        EXPECT_OUTCOME(parser->open("/no/such/file"), false, kComponentThread);
     };
     std::once_flag first;
     const auto calls = Parse(*parser, [&] {
         std::call_once(first, [&] { std::thread(interfere).join(); });
         interfere();
-        EXPECT_OUTCOME(parser->close(), false, 3);
+        EXPECT_OUTCOME(parser->close(), false, kComponentThread);
     });
     EXPECT_EQ(calls.size(), 2U * kClipFrames + 1);
 }

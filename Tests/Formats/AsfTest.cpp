@@ -69,7 +69,8 @@ TEST(Asf, JoinsPayloadsWithinTheirStreamOnly)
     const Bodyset expected{Concat({kB, kC}), kA, Concat({kA, kB}), kC, {}};
     EXPECT_EQ(Bodies(road.frames), expected);
     EXPECT_EQ(BodiesByIndex(road), expected);
-    EXPECT_EQ(Field(road.frames, &Frame::frametype), (std::vector{2, 2, 1, 1, 0}));
+    EXPECT_EQ(Field(road.frames, &Frame::frametype),
+              (std::vector<int>{VX_FRAME_AUDIO, VX_FRAME_AUDIO, VX_FRAME_VIDEO, VX_FRAME_VIDEO, VX_FRAME_UNKNOWN}));
     EXPECT_EQ(road.frames.at(0).encodetype, VX_ENCODE_PCM8);
 }
 
@@ -83,7 +84,9 @@ TEST(Asf, DeliversEachSubPayloadAsAWholeObject)
     const Bodyset expected{kA, kB, kC, kA, kC, kB, kA, kC};
     EXPECT_EQ(Bodies(road.frames), expected);
     EXPECT_EQ(BodiesByIndex(road), expected);
-    EXPECT_EQ(Field(road.frames, &Frame::frametype), (std::vector{2, 2, 2, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(Field(road.frames, &Frame::frametype),
+              (std::vector<int>{VX_FRAME_AUDIO, VX_FRAME_AUDIO, VX_FRAME_AUDIO, VX_FRAME_AUDIO, VX_FRAME_VIDEO,
+                                VX_FRAME_VIDEO, VX_FRAME_VIDEO, VX_FRAME_VIDEO}));
     EXPECT_EQ(Field(road.frames, &Frame::timestamp),
               (std::vector<uint32_t>{1000, 1020, 1040, 1060, 1000, 1040, 1080, 1120}));
     EXPECT_EQ(Field(road.frames, &Frame::markflag), (std::vector<uint8_t>(8, 0)));

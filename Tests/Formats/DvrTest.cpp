@@ -255,8 +255,10 @@ TEST_F(DvrTest, ADaliTagEndsAFrameAndSwitchesLayoutAndCodec)
     for (const size_t chunkSize : {size_t{1}, kWhole}) {
         const Frames frames = ParseStream(bytes, VX_STREAM_DALI, chunkSize);
         EXPECT_EQ(Field(frames, &Frame::valid), Statuses(4, kGood));
-        EXPECT_EQ(Field(frames, &Frame::encodetype), (Numbers{2, 1, 1, 2}));
-        EXPECT_EQ(Field(frames, &Frame::framesubtype), (Numbers{0, 0, 1, 0}));
+        EXPECT_EQ(Field(frames, &Frame::encodetype),
+                  (Numbers{VX_ENCODE_H264_DVR, VX_ENCODE_MPEG4, VX_ENCODE_MPEG4, VX_ENCODE_H264_DVR}));
+        EXPECT_EQ(Field(frames, &Frame::framesubtype),
+                  (Numbers{VX_SUBTYPE_I, VX_SUBTYPE_I, VX_SUBTYPE_P, VX_SUBTYPE_I}));
         EXPECT_EQ(Field(frames, &Frame::width), Numbers(4, kClipWidth));
     }
 }

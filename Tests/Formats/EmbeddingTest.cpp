@@ -33,8 +33,12 @@ TEST(Ruvu, TheFourCCGivesCodecAndStreamType)
                                                 {kPayload, "HKH4"},
                                                 {kPayload, "SVH4"},
                                                 {kPayload, "ABCD"}})});
-    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector{4, 1, 1, 0, 4, 0}));
-    EXPECT_EQ(Field(frames, &Frame::streamtype), (std::vector{146, 146, 146, 0, 147, 146}));
+    EXPECT_EQ(Field(frames, &Frame::encodetype),
+              (std::vector<int>{VX_ENCODE_H264, VX_ENCODE_MPEG4, VX_ENCODE_MPEG4, VX_ENCODE_UNKNOWN, VX_ENCODE_H264,
+                                VX_ENCODE_UNKNOWN}));
+    EXPECT_EQ(Field(frames, &Frame::streamtype),
+              (std::vector<int>{VX_STREAM_STAR, VX_STREAM_STAR, VX_STREAM_STAR, VX_STREAM_UNKNOWN, VX_STREAM_LIYUAN,
+                                VX_STREAM_STAR}));
 }
 
 TEST(Ruvu, ADamagedIndexCostsOnlyItsOwnBlock)
@@ -92,7 +96,8 @@ TEST(Rara, OtherPayloadsArePassedOnFromTheFirstFlaggedFrame)
     const Frames frames = ParseStream(Concat({RaraFrame(0, kPayload), RaraFrame(1, {1, 2, 3}), RaraFrame(0, {}),
                                               RaraFrame(0, holdsAHead), badLength, RaraFrame(0, kPayload)}));
     EXPECT_EQ(Bodies(frames), (std::vector<Bytes>{{1, 2, 3}, holdsAHead, kPayload, kPayload}));
-    EXPECT_EQ(Field(frames, &Frame::valid), (std::vector<uint32_t>{0, 0, VX_STATUS_BAD_LENGTH, 0}));
+    EXPECT_EQ(Field(frames, &Frame::valid),
+              (std::vector<uint32_t>{VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK}));
     EXPECT_EQ(Field(frames, &Frame::streamtype), std::vector<int>(4, VX_STREAM_RARA));
 }
 

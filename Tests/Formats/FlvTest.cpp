@@ -138,7 +138,9 @@ TEST(Flv, AWrongSizeCostsOneTag)
         for (const size_t chunkSize : {size_t{1}, kWhole}) {
             const Bytes damaged = ByteWriter().U8(kFlvAudio).BE24(size).Append(Slice(tag, 4));
             const Frames frames = ParseStream(FlvFile({damaged, tag, tag}), VX_STREAM_FLV, chunkSize);
-            EXPECT_EQ(Field(frames, &Frame::valid), (std::vector<uint32_t>{VX_STATUS_BAD_LENGTH, 0, 0})) << size;
+            EXPECT_EQ(Field(frames, &Frame::valid),
+                      (std::vector<uint32_t>{VX_STATUS_BAD_LENGTH, VX_STATUS_OK, VX_STATUS_OK}))
+                << size;
         }
     }
     const Bytes falseHeader = ByteWriter().U8(kFlvVideo).BE24(5000).Fill(7);

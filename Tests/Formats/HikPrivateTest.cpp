@@ -46,7 +46,7 @@ TEST(HikPrivate, FramesTakeTheirFieldsFromMediaInformationGroupAndBlock)
         Parse({HikMediaInfoEx(1, 3), HikMediaInfo(0x1001, 0x1012),
                HikGroupHeader({.blocks = 3, .code = 0x1005, .packedTime = time}), kVideo, ownCoding, kAudio});
     ASSERT_EQ(frames.size(), 3U);
-    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector{1, 1, 34}));
+    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector<int>{VX_ENCODE_MPEG4, VX_ENCODE_MPEG4, VX_ENCODE_G722}));
     EXPECT_EQ(Field(frames, &Frame::frameseq), (std::vector{1, 2, 1}));
     EXPECT_EQ(Field(frames, &Frame::deinterlace), (std::vector{2, 0, 2}));
     EXPECT_EQ(frames[0].body, kPicture);

@@ -22,7 +22,8 @@ TEST(KXOld, TheFirstAudioFrameTellsTheHeaderSize)
         Bytes damaged = audio;
         damaged[6] -= 20;
         const Frames frames = Parse({audio, damaged, audio, audio});
-        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, VX_STATUS_BAD_LENGTH, 0, 0));
+        EXPECT_THAT(Field(frames, &Frame::valid),
+                    ElementsAre(VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK, VX_STATUS_OK));
         EXPECT_THAT(Field(frames, &Frame::frameseq), ElementsAre(1, 2, 3, 4));
         EXPECT_THAT(Field(frames, &Frame::streamtype), Each(streamType));
         EXPECT_THAT(Bodies(Sound(frames)), Each(kSamples));
@@ -50,7 +51,7 @@ TEST(KXOld, AFalseAudioLengthNearTheEndHidesNoFrame)
         Bytes damaged = audio;
         damaged[7] = 0x70;
         const Frames frames = Parse({audio, damaged, audio, Slice(audio, 0, 30)});
-        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, VX_STATUS_BAD_LENGTH, 0));
+        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK));
     }
 }
 
@@ -91,10 +92,11 @@ TEST(Kxpt, ReadsWhatItCanFromThePicture)
     const Bytes timeCode{0, 0, 1, 0xB3, 13 << 3 | 1, 0x12, 0x80};
     const Frames frames = Parse({withRate(12), KxptFrame({1, 2, 3}), withRate(255), withRate(200),
                                  KxptFrame(Concat({timeCode, intra})), Bytes(4, 0xFF)});
-    EXPECT_THAT(Field(frames, &Frame::framesubtype), ElementsAre(0, 1, 0, 0, 0));
+    EXPECT_THAT(Field(frames, &Frame::framesubtype),
+                ElementsAre(VX_SUBTYPE_I, VX_SUBTYPE_P, VX_SUBTYPE_I, VX_SUBTYPE_I, VX_SUBTYPE_I));
     EXPECT_THAT(Field(frames, &Frame::rate), ElementsAre(12, 12, 1, 25, 25));
     EXPECT_THAT(Field(frames, &Frame::width), Each(352));
-    EXPECT_THAT(Field(frames, &Frame::valid), Each(0));
+    EXPECT_THAT(Field(frames, &Frame::valid), Each(VX_STATUS_OK));
     const Frame& last = frames.back();
     EXPECT_EQ(std::tuple(last.hour, last.minute, last.second, last.timestamp), std::tuple(13, 8, 10, 0U));
 }
@@ -104,7 +106,9 @@ TEST(Kxpt, ABadLengthCostsOneFrame)
     const Bytes good = KxptFrame(kSamples);
     for (const uint32_t length : {10U, 50U, 0xFFFFFFF8U}) {
         const Frames frames = Parse({good, good, ByteWriter().Text("KXPT").LE32(length).Append(kSamples), good, good});
-        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, VX_STATUS_BAD_LENGTH, 0, 0)) << length;
+        EXPECT_THAT(Field(frames, &Frame::valid),
+                    ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK, VX_STATUS_OK))
+            << length;
         EXPECT_THAT(Field(frames, &Frame::framedatalen), Each(good.size()));
     }
 }
@@ -113,7 +117,8 @@ TEST(Kxpt, AFalseLengthDoesNotBorrowThePictureOfAnotherFrame)
 {
     const Bytes intra = KxptFrame({0, 0, 1, 0xB6, 0x10, 0x20});
     const Frames frames = Parse({intra, ByteWriter().Text("KXPT").LE32(20), intra, intra});
-    EXPECT_THAT(Field(frames, &Frame::framesubtype), ElementsAre(0, 1, 0, 0));
+    EXPECT_THAT(Field(frames, &Frame::framesubtype),
+                ElementsAre(VX_SUBTYPE_I, VX_SUBTYPE_P, VX_SUBTYPE_I, VX_SUBTYPE_I));
 }
 
 TEST(NewStream, ReadsTheKeyFrameHeader)
@@ -146,7 +151,8 @@ TEST(NewStream, NumbersOnlyPicturesWithASizeAndCutsDataAtTheNextHead)
         Parse({predicted, NewKeyFrame{.height = 0}.Build(), NewKeyFrame().Build(),
                ByteWriter().BE32(0x1F1).U8(1).PadTo(12, 7).Text("abc"), ByteWriter().BE32(0x1F1).U8(4), predicted});
     EXPECT_THAT(Field(frames, &Frame::frameseq), ElementsAre(0, 1, 1, 2, 2));
-    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, 0, VX_STATUS_BAD_LENGTH, 0));
+    EXPECT_THAT(Field(frames, &Frame::valid),
+                ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK));
     EXPECT_THAT(frames.at(2).body, ElementsAre('a', 'b', 'c'));
 }
 

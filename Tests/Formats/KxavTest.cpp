@@ -68,18 +68,18 @@ TEST(Kxav, CodeTablesOfBothRevisions)
         int kxav;
         int zlav;
     } cases[] = {
-        {{.variant = 2}, &Frame::framesubtype, 20, 20},
-        {{.type = kKxavB}, &Frame::framesubtype, 2, 2},
-        {{.type = 0x80}, &Frame::frametype, 0, 0},
-        {{.type = 0xF2}, &Frame::frametype, 3, 0},
+        {{.variant = 2}, &Frame::framesubtype, VX_SUBTYPE_I_VARIANT2, VX_SUBTYPE_I_VARIANT2},
+        {{.type = kKxavB}, &Frame::framesubtype, VX_SUBTYPE_B, VX_SUBTYPE_B},
+        {{.type = 0x80}, &Frame::frametype, VX_FRAME_UNKNOWN, VX_FRAME_UNKNOWN},
+        {{.type = 0xF2}, &Frame::frametype, VX_FRAME_DATA, VX_FRAME_UNKNOWN},
         {{.type = 0x55}, &Frame::framesubtype, 256, 256},
         {{.type = kKxavData, .variant = 14}, &Frame::framesubtype, 11, 11},
         {{.type = kKxavData, .variant = 23}, &Frame::framesubtype, 26, 0},
         {{.type = kKxavData, .variant = 24}, &Frame::framesubtype, 0, 0},
-        {{.descriptors = {0x81, 0, 13, 0}}, &Frame::encodetype, 35, 35},
-        {{.descriptors = {0x81, 0, 15, 0}}, &Frame::encodetype, 13, 0},
+        {{.descriptors = {0x81, 0, 13, 0}}, &Frame::encodetype, VX_ENCODE_H263, VX_ENCODE_H263},
+        {{.descriptors = {0x81, 0, 15, 0}}, &Frame::encodetype, VX_ENCODE_KXAV_15, VX_ENCODE_UNKNOWN},
         {{.descriptors = {0x80, 1, 0, 0, 0x81, 0, 2, 0}}, &Frame::deinterlace, 2, 2},
-        {{.descriptors = {0x83, 1, 10, 0}}, &Frame::encodetype, 22, 22},
+        {{.descriptors = {0x83, 1, 10, 0}}, &Frame::encodetype, VX_ENCODE_G711U, VX_ENCODE_G711U},
         {{.descriptors = {0x83, 1, 48, 0}}, &Frame::bitspersample, 8, 8},
         {{.descriptors = {0x8C, 0, 2, 26, 13, 0, 0, 0}}, &Frame::samplespersec, 64000, 64000},
         {{.descriptors = {0x8C, 0, 2, 26, 9, 21, 0, 0}}, &Frame::bitspersec, 384000, 0},
@@ -127,7 +127,8 @@ TEST(Kxav, PicturesInheritFromTheKeyFrameOfTheirLayer)
         {.type = kKxavP, .sequence = 5, .descriptors = {0x81, 0, 1, 12}},
     });
     EXPECT_THAT(Field(frames, &Frame::width), ElementsAre(kClipWidth, 640, kClipWidth, 640, kClipWidth));
-    EXPECT_THAT(Field(frames, &Frame::encodetype), ElementsAre(4, 9, 4, 9, 4));
+    EXPECT_THAT(Field(frames, &Frame::encodetype),
+                ElementsAre(VX_ENCODE_H264, VX_ENCODE_MPEG2, VX_ENCODE_H264, VX_ENCODE_MPEG2, VX_ENCODE_H264));
     EXPECT_THAT(Field(frames, &Frame::rate), ElementsAre(25, 15, 25, 15, 12));
 }
 
@@ -159,7 +160,8 @@ TEST(Kxav, AGapInTheVideoNumbersGetsAPlaceholder)
 {
     const Frames frames = Parse(
         {{.sequence = 5}, {.sequence = 5}, {.type = kKxavAudio, .sequence = 70}, {.sequence = 6}, {.sequence = 8}});
-    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(0, 0, 0, 0, VX_STATUS_SEQUENCE_GAP, 0));
+    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK,
+                                                          VX_STATUS_SEQUENCE_GAP, VX_STATUS_OK));
     EXPECT_THAT(Field(frames, &Frame::frameseq), ElementsAre(5, 5, 70, 6, 7, 8));
 }
 
@@ -185,8 +187,8 @@ TEST(Kxav, ADamagedHeadOrTailCostsThatFrameOnly)
             Bytes bad = good;
             row.damage(bad);
             std::vector<uint32_t> statuses = zlav ? row.zlav : row.kxav;
-            statuses.insert(statuses.begin(), 0);
-            statuses.insert(statuses.end(), {0, 0});
+            statuses.insert(statuses.begin(), VX_STATUS_OK);
+            statuses.insert(statuses.end(), {VX_STATUS_OK, VX_STATUS_OK});
             const Frames frames = ParseStream(Concat({good, bad, good, good}), VX_STREAM_UNKNOWN, 9);
             EXPECT_EQ(Field(frames, &Frame::valid), statuses) << "zlav " << zlav << ", row " << &row - cases;
         }
@@ -200,7 +202,8 @@ TEST(Kxav, ChecksumsAndWatermarks)
     };
     const Frames sums = Parse({checked(Sum32(kPayload), 0), checked(Xor32(kPayload), 1), checked(Crc32(kPayload), 2),
                                checked(0, 3), checked(1, 2)});
-    EXPECT_THAT(Field(sums, &Frame::valid), ElementsAre(0, 0, 0, 0, VX_STATUS_BAD_CHECKSUM));
+    EXPECT_THAT(Field(sums, &Frame::valid),
+                ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_BAD_CHECKSUM));
 
     const Bytes mark = Watermark("BMP ", kPayload);
     Bytes altered = mark;
@@ -210,8 +213,10 @@ TEST(Kxav, ChecksumsAndWatermarks)
         return KxavFrame{.type = kKxavData, .variant = 6, .payload = payload};
     };
     const Frames marks = Parse({watermark(mark), watermark(altered), watermark(cut), watermark({1, 2})});
-    EXPECT_THAT(Field(marks, &Frame::valid), ElementsAre(0, 8, 8, 8));
-    EXPECT_THAT(Field(marks, &Frame::framesubtype), ElementsAre(6, 6, 6, 0));
+    EXPECT_THAT(Field(marks, &Frame::valid),
+                ElementsAre(VX_STATUS_OK, VX_STATUS_BAD_WATERMARK, VX_STATUS_BAD_WATERMARK, VX_STATUS_BAD_WATERMARK));
+    EXPECT_THAT(Field(marks, &Frame::framesubtype),
+                ElementsAre(VX_SUBTYPE_WATERMARK_BMP, VX_SUBTYPE_WATERMARK_BMP, VX_SUBTYPE_WATERMARK_BMP, 0));
     EXPECT_THAT(Bodies(marks), ElementsAre(kPayload, Slice(altered, 12), cut, Bytes{1, 2}));
 }
 
@@ -226,7 +231,7 @@ TEST(Kxav, DataPrefixesAreReadAfterDecryptionAndNeverFromCiphertext)
     for (const Frames& f : {Parse(stream, BothKeys),
                             Frames{ReadByIndex(file.Handle(), 0).value(), ReadByIndex(file.Handle(), 1).value()}}) {
         EXPECT_THAT(Bodies(f), ElementsAre(kPayload, kPayload));
-        EXPECT_THAT(Field(f, &Frame::valid), Each(0));
+        EXPECT_THAT(Field(f, &Frame::valid), Each(VX_STATUS_OK));
         EXPECT_THAT((std::array<int, 7>{f[0].dataattr1, f[0].dataattr2, f[0].dataattr3, f[1].dataword1, f[1].dataword2,
                                         f[1].dataattr4, f[1].dataattr5}),
                     ElementsAre(1, 2, 3, 257, 258, 3, 4));
@@ -244,7 +249,7 @@ TEST(Kxav, ADecryptedFrameReadsAsPlainWhenParsedAgain)
         const Frame withoutKey = ParseOne(frame);
         EXPECT_EQ(withoutKey.body, frame.payload);
         EXPECT_NE(withoutKey.encrypttype, 0);
-        EXPECT_EQ(withoutKey.valid, 0U);
+        EXPECT_EQ(withoutKey.valid, VX_STATUS_OK);
 
         const Frame decrypted = ParseOne(frame, BothKeys);
         EXPECT_EQ(decrypted.body, kPayload);

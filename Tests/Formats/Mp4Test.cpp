@@ -149,7 +149,9 @@ TEST(Mp4, InterleavesByDecodeTimeAndSummarizes)
         const Bytes file = Mp4Movie{{audio, video, Video(9)}, version, 3782844800}.File();
         const FileRoad road(file);
 
-        EXPECT_EQ(Field(road.frames, &Frame::frametype), (Ints{1, 2, 1, 1, 2, 2, 2}));
+        EXPECT_EQ(Field(road.frames, &Frame::frametype),
+                  (Ints{VX_FRAME_VIDEO, VX_FRAME_AUDIO, VX_FRAME_VIDEO, VX_FRAME_VIDEO, VX_FRAME_AUDIO, VX_FRAME_AUDIO,
+                        VX_FRAME_AUDIO}));
         EXPECT_EQ(Field(road.frames, &Frame::timestamp), (Words{0, 0, 250, 500, 500, 1000, 1500}));
         EXPECT_EQ(Field(road.frames, &Frame::frameseq), (Ints{1, 1, 2, 3, 2, 3, 4}));
         EXPECT_EQ(Field(road.frames, &Frame::width), (Ints{176, 0, 176, 176, 0, 0, 0}));
@@ -177,7 +179,8 @@ TEST(Mp4, MeasuresTheRateOverEachGroupOfPictures)
         6, {{"stss", Mp4Words("stss", {2, 2, 5})}, {"stts", Mp4Words("stts", {3, 3, 50000000, 0, 7, 3, 200000000})}});
     video.timescale = 2000000000;
     const Frames frames = Parse(FileOf({video}));
-    EXPECT_EQ(Field(frames, &Frame::framesubtype), (Ints{1, 0, 1, 1, 0, 1}));
+    EXPECT_EQ(Field(frames, &Frame::framesubtype),
+              (Ints{VX_SUBTYPE_P, VX_SUBTYPE_I, VX_SUBTYPE_P, VX_SUBTYPE_P, VX_SUBTYPE_I, VX_SUBTYPE_P}));
     EXPECT_EQ(Field(frames, &Frame::rate), (Ints{0, 20, 20, 20, 10, 10}));
     EXPECT_EQ(Field(frames, &Frame::timestamp), (Words{0, 25, 50, 75, 175, 275}));
 }
@@ -279,7 +282,8 @@ TEST(Mp4, MarksSamplesThatItCannotGive)
     video.samples[1].clear();
     video.samples[2].resize(6 << 20);
     const Frames frames = Parse(FileOf({video}), VX_ERR_OUT_OF_MEMORY);
-    EXPECT_EQ(Field(frames, &Frame::valid), (Words{0, VX_STATUS_BAD_SAMPLE, VX_STATUS_BAD_SAMPLE, 0}));
+    EXPECT_EQ(Field(frames, &Frame::valid),
+              (Words{VX_STATUS_OK, VX_STATUS_BAD_SAMPLE, VX_STATUS_BAD_SAMPLE, VX_STATUS_OK}));
     EXPECT_EQ(Bodies(frames), (std::vector<Bytes>{video.samples[0], {}, {}, video.samples[3]}));
 }
 

@@ -66,7 +66,8 @@ TEST(Liyuan, RateAndNumberChangePlacesInSomeN264Streams)
                 LiyuanFrame(0x40, key, 30, 51), LiyuanFrame(0x51, key, 60, 7), LiyuanFrame(0x20, key)}));
     EXPECT_EQ(Field(frames, &Frame::frameseq), (std::vector{255, 256, 257, 51, 7}));
     EXPECT_EQ(Field(frames, &Frame::rate), (std::vector{12, 12, 12, 30, 25}));
-    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector{4, 4, 4, 4, 0}));
+    EXPECT_EQ(Field(frames, &Frame::encodetype),
+              (std::vector<int>{VX_ENCODE_H264, VX_ENCODE_H264, VX_ENCODE_H264, VX_ENCODE_H264, VX_ENCODE_UNKNOWN}));
 }
 
 TEST(Liyuan, EachCodecIsReadByItsOwnParser)
@@ -75,7 +76,7 @@ TEST(Liyuan, EachCodecIsReadByItsOwnParser)
         ParseStream(Concat({LiyuanFrame(0x62, H264Clip()[0].bytes), LiyuanFrame(0x10, Mpeg4Clip()[0].bytes),
                             LiyuanFrame(0x10, Mpeg4Clip()[1].bytes)}));
     EXPECT_EQ(Field(frames, &Frame::framesubtype), (std::vector<int>{VX_SUBTYPE_I, VX_SUBTYPE_I, VX_SUBTYPE_P}));
-    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector{4, 1, 1}));
+    EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector<int>{VX_ENCODE_H264, VX_ENCODE_MPEG4, VX_ENCODE_MPEG4}));
 }
 
 TEST(Liyuan, TheTrailerSettlesAWrongLength)
@@ -169,7 +170,8 @@ TEST(Kaer, AFlushFindsTheFramesBehindADamagedLength)
     StreamRoad road(VX_STREAM_KAER);
     const Frames frames = road.Parse(bytes, 7);
     EXPECT_EQ(Field(frames, &Frame::data), (std::vector{audio(1), damaged, audio(3), audio(4)}));
-    EXPECT_EQ(Field(frames, &Frame::valid), (std::vector<uint32_t>{0, VX_STATUS_BAD_LENGTH, 0, 0}));
+    EXPECT_EQ(Field(frames, &Frame::valid),
+              (std::vector<uint32_t>{VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK, VX_STATUS_OK}));
     EXPECT_EQ(road.Flush().size(), 0U);
     EXPECT_EQ(ReadByIndex(FileRoad(bytes, VX_STREAM_KAER).Handle(), 2).value().data, audio(4));
 

@@ -106,7 +106,7 @@ TEST_P(PsRoads, ACodecChangeEndsTheFrameInProgress)
                                         hidden, VideoPacks(0xB1, {JpegClip()[0].bytes})}));
     EXPECT_EQ(Bodies(frames), (Pieces{kIdr, h265.bytes, {1, 2}}));
     EXPECT_EQ(Values(frames, &Frame::encodetype), (Ints{VX_ENCODE_H264, VX_ENCODE_H265, VX_ENCODE_HIK_PRIVATE}));
-    EXPECT_EQ(Values(frames, &Frame::framesubtype), (Ints{0, 0, 0}));
+    EXPECT_EQ(Values(frames, &Frame::framesubtype), (Ints{VX_SUBTYPE_I, VX_SUBTYPE_I, VX_SUBTYPE_I}));
 }
 
 TEST_P(PsRoads, SvacFramesBeginOnlyAtTheFrontOfAPacket)
@@ -225,7 +225,7 @@ TEST_P(PsRoads, PrivateFramesFollowTheirFlags)
                                         Pes(kVideoId, {3}, {.pts = 2700, .flags = 0, .priority = false}), orphan,
                                         Pes(kVideoId, {5}, {.flags = 1})}));
     EXPECT_EQ(Bodies(frames), (Pieces{{1, 1, 1}, {2}, {3}, {4}}));
-    EXPECT_EQ(Values(frames, &Frame::framesubtype), (Ints{0, 1, 2, 1}));
+    EXPECT_EQ(Values(frames, &Frame::framesubtype), (Ints{VX_SUBTYPE_I, VX_SUBTYPE_P, VX_SUBTYPE_B, VX_SUBTYPE_P}));
     EXPECT_EQ(Values(frames, &Frame::timestamp), (Ints{10, 20, 30, 30}));
     EXPECT_EQ(Values(frames, &Frame::markflag), (Ints{0, 0, 0, 1}));
 }

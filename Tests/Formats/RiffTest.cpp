@@ -37,7 +37,8 @@ TEST(Avi, TimesVideoByTheRoundedRateAndKeepsThePlaceOfDroppedPictures)
 {
     const Bytes file =
         AviFile({AviVideoStream("MJPG", 30000, 1001)}, {kVideoChunk, kVideoChunk, RiffChunk("00dc", {}), kVideoChunk});
-    EXPECT_EQ(Field(ParseStream(file), &Frame::valid), (Stamps{0, 0, VX_STATUS_BAD_LENGTH, 0}));
+    EXPECT_EQ(Field(ParseStream(file), &Frame::valid),
+              (Stamps{VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_BAD_LENGTH, VX_STATUS_OK}));
 
     const FileRoad road(file);
     ASSERT_EQ(Field(road.frames, &Frame::timestamp), (Stamps{0, 33, 100}));
@@ -142,7 +143,7 @@ TEST(Avi, ReadsFromInsideTheMovieListUpToTheIndex)
     for (const size_t chunkSize : {size_t{1}, kWhole}) {
         const Frames frames = ParseStream(bytes, VX_STREAM_AVI, chunkSize);
         EXPECT_EQ(Field(frames, &Frame::frametype), (std::vector<int>{VX_FRAME_VIDEO, VX_FRAME_AUDIO}));
-        EXPECT_EQ(Field(frames, &Frame::valid), (Stamps{0, 0}));
+        EXPECT_EQ(Field(frames, &Frame::valid), (Stamps{VX_STATUS_OK, VX_STATUS_OK}));
         EXPECT_EQ(Field(frames, &Frame::encodetype), (std::vector{0, 0}));
     }
 }

@@ -125,7 +125,8 @@ TEST(Ts, WaitsForAnIFrameAndFollowsAChangeOfCodec)
 
     const Frames frames = ParseEveryWay(ts.Get());
     EXPECT_TRUE(Bodies(frames) == (std::vector{h264[10].bytes, h264[11].bytes, h265[0].bytes, late}));
-    EXPECT_THAT(Field(frames, &Frame::encodetype), ElementsAre(4, 4, 12, 12));
+    EXPECT_THAT(Field(frames, &Frame::encodetype),
+                ElementsAre(VX_ENCODE_H264, VX_ENCODE_H264, VX_ENCODE_H265, VX_ENCODE_H265));
     EXPECT_THAT(Field(frames, &Frame::frameseq), ElementsAre(1, 2, 3, 4));
 }
 
@@ -153,7 +154,8 @@ TEST(Ts, PairsMpeg2Fields)
 
     const Frames frames = ParseEveryWay(ts.Get());
     ASSERT_EQ(Bodies(frames), (std::vector{topI, Concat({topI, bottom}), both, otherBottom, both}));
-    EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(11, 0, 0, 11, 0));
+    EXPECT_THAT(Field(frames, &Frame::valid),
+                ElementsAre(VX_STATUS_INCOMPLETE, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_INCOMPLETE, VX_STATUS_OK));
     EXPECT_THAT(Field(frames, &Frame::markflag), ElementsAre(1, 0, 0, 1, 0));
     EXPECT_THAT(Field(frames, &Frame::framesubtype), ElementsAre(0, 0, 1, 1, 1));
     EXPECT_THAT(Field(frames, &Frame::timestamp), ElementsAre(10, 50, 90, 130, 170));
@@ -201,7 +203,7 @@ TEST(Ts, PairsH264Fields)
                 body.Append(lead).Append(field);
             }
             bodies.push_back(body);
-            statuses.push_back(fields.size() == 2 ? 0 : 11);
+            statuses.push_back(fields.size() == 2 ? VX_STATUS_OK : VX_STATUS_INCOMPLETE);
         }
         const Frames frames = ParseEveryWay(ts.Get());
         EXPECT_EQ(Bodies(frames), bodies);
