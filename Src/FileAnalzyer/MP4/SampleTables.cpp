@@ -15,6 +15,17 @@ constexpr size_t kStscEntrySize = 12;
 constexpr size_t kStscSamplesOffset = 4;
 constexpr size_t kSttsEntrySize = 8;
 
+/// A run of chunks that hold the same number of samples each; it lasts until the first chunk of the next.
+struct StscEntry {
+    uint32_t firstChunk;
+    uint32_t samplesPerChunk;
+};
+
+StscEntry ReadStscEntry(std::span<const uint8_t, kStscEntrySize> entry)
+{
+    return {LoadBE32(entry.data()), LoadBE32(&entry[kStscSamplesOffset])};
+}
+
 /// The entries of a table, never more than its box holds. Empty for a count that not even the parent could hold.
 std::optional<ByteSpan> ReadEntries(const Box& box, size_t headSize, size_t entrySize, const char* errorText)
 {
@@ -42,13 +53,13 @@ bool CStcoBox::Parse(const Box& box)
     return entries.has_value();
 }
 
-uint64_t CStcoBox::GetCurItem()
+std::optional<uint64_t> CStcoBox::GetCurItem()
 {
     if (const uint8_t* entry = m_lsEntry.Take(m_entrySize))
         return m_entrySize == sizeof(uint64_t) ? LoadBE64(entry) : LoadBE32(entry);
     const auto count = static_cast<int>(m_lsEntry.Position() / m_entrySize);
     VX_LOG(kLogTrace, "Stco end nIndex = %d, EntryCount = %d\n", count, count);
-    return kNoOffset;
+    return std::nullopt;
 }
 
 bool CStscBox::Parse(const Box& box)
@@ -60,16 +71,20 @@ bool CStscBox::Parse(const Box& box)
     return entries.has_value();
 }
 
-uint32_t CStscBox::GetCurItem()
+std::optional<uint32_t> CStscBox::GetCurItem()
 {
-    // A run lasts from its first_chunk to that of the next entry.
-    while (m_lsEntry.size() > kStscEntrySize &&
-           m_chunksTaken == LoadBE32(&m_lsEntry[kStscEntrySize]) - LoadBE32(m_lsEntry.data())) {
+    if (m_lsEntry.empty())
+        return std::nullopt;
+    while (m_lsEntry.size() > kStscEntrySize) {
+        const StscEntry run = ReadStscEntry(m_lsEntry.first<kStscEntrySize>());
+        const StscEntry next = ReadStscEntry(m_lsEntry.subspan<kStscEntrySize, kStscEntrySize>());
+        if (m_chunksTaken != next.firstChunk - run.firstChunk)
+            break;
         m_lsEntry = m_lsEntry.subspan(kStscEntrySize);
         m_chunksTaken = 0;
     }
     ++m_chunksTaken;
-    return LoadBE32(&m_lsEntry[kStscSamplesOffset]);
+    return ReadStscEntry(m_lsEntry.first<kStscEntrySize>()).samplesPerChunk;
 }
 
 bool CStssBox::Parse(const Box& box)
@@ -79,10 +94,10 @@ bool CStssBox::Parse(const Box& box)
     return entries.has_value();
 }
 
-uint32_t CStssBox::GetCurItem()
+std::optional<uint32_t> CStssBox::GetCurItem()
 {
     uint32_t number = 0;
-    return m_lsEntry.ReadBE32(number) ? number : 0;
+    return m_lsEntry.ReadBE32(number) ? std::optional(number) : std::nullopt;
 }
 
 bool CStszBox::Parse(const Box& box, uint64_t fileSize)
@@ -109,8 +124,10 @@ bool CStszBox::Parse(const Box& box, uint64_t fileSize)
     return true;
 }
 
-uint32_t CStszBox::GetCurItem()
+std::optional<uint32_t> CStszBox::GetCurItem()
 {
+    if (m_sampleCount == 0)
+        return std::nullopt;
     --m_sampleCount;
     uint32_t listed = 0;
     return m_lsEntry.ReadBE32(listed) ? listed : m_maxSampleSize;

@@ -1,10 +1,12 @@
 #pragma once
 
 // The sample tables of ISO/IEC 14496-12 8.6 and 8.7. Each is a cursor over the entries where they lie in the moov box:
-// GetCurItem answers the next item and moves on. A Parse that answers false leaves the table empty, and the boxes that
-// follow cannot be trusted.
+// GetCurItem answers the next item and moves on; unless it says otherwise, it answers nothing once there is none. A
+// Parse that answers false leaves the table empty, and the boxes that follow cannot be trusted.
 
 #include "FileAnalzyer/MP4/Box.h"
+
+#include <optional>
 
 namespace Tovra::Vexil {
 
@@ -17,8 +19,7 @@ public:
     bool Parse(const Box& box);
     /// Those not yet taken.
     size_t GetEntryCount() const { return m_lsEntry.Remaining() / m_entrySize; }
-    /// kNoOffset past the end.
-    uint64_t GetCurItem();
+    std::optional<uint64_t> GetCurItem();
 
 private:
     CByteReader m_lsEntry;
@@ -30,8 +31,8 @@ class CStscBox {
 public:
     bool Parse(const Box& box);
     bool IsEmpty() const { return m_lsEntry.empty(); }
-    /// The table must not be empty. Its last run never ends.
-    uint32_t GetCurItem();
+    /// The last run never ends.
+    std::optional<uint32_t> GetCurItem();
 
 private:
     ByteSpan m_lsEntry; ///< From the current run on.
@@ -42,8 +43,7 @@ private:
 class CStssBox {
 public:
     bool Parse(const Box& box);
-    /// 0 past the end.
-    uint32_t GetCurItem();
+    std::optional<uint32_t> GetCurItem();
 
 private:
     CByteReader m_lsEntry;
@@ -57,8 +57,7 @@ public:
     /// Those not yet taken.
     uint32_t GetSampleCount() const { return m_sampleCount; }
     uint32_t GetMaxSampleSize() const { return m_maxSampleSize; }
-    /// A sample must be left.
-    uint32_t GetCurItem();
+    std::optional<uint32_t> GetCurItem();
 
 private:
     CByteReader m_lsEntry;

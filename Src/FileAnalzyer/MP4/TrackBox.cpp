@@ -17,10 +17,13 @@ constexpr size_t kHandlerTypeOffset = kVersionAndFlagsSize + 4;
 
 constexpr uint64_t kImaSamplesPerByte = 2;
 
+/// Sync samples are numbered from 1.
+constexpr uint32_t kNoSyncSample = 0;
+
 /// 0 also for an angle that is no multiple of 90 degrees. The matrix is {a, b, u, c, d, v, x, y, w}.
-uint8_t QuarterTurns(const uint8_t* matrix)
+uint8_t QuarterTurns(std::span<const uint8_t, kMatrixSize> matrix)
 {
-    const auto element = [matrix](size_t n) { return static_cast<int32_t>(LoadBE32(matrix + n * sizeof(int32_t))); };
+    const auto element = [matrix](size_t n) { return static_cast<int32_t>(LoadBE32(&matrix[n * sizeof(int32_t)])); };
     const int32_t a = element(0), b = element(1), c = element(3), d = element(4);
     if (a == 0 && b != 0 && c != 0)
         return b > 0 ? 1 : 3;
@@ -67,7 +70,7 @@ void CTrackBox::ParseTkhd(const Box& tkhd)
     if (!reader.Skip(kTkhdTimeFields * timeFieldSize + kTkhdOtherFieldsSize) || reader.Remaining() < kMatrixSize)
         VX_LOG(kLogWarning, "Tkhd has no enough data! \n");
     else if (!tkhd.IsCut())
-        m_quarterTurns = QuarterTurns(reader.Rest().data());
+        m_quarterTurns = QuarterTurns(reader.Rest().first<kMatrixSize>());
 }
 
 void CTrackBox::ParseMdia(const Box& mdia, uint64_t fileSize)
@@ -174,7 +177,7 @@ void CTrackBox::PrepareWalk()
     const uint64_t placed = IsChunkMode() && m_stco ? m_stco->GetEntryCount() : sized;
     m_frameCount = static_cast<uint32_t>(std::min<uint64_t>({timed, placed, INT32_MAX}));
     if (m_stss)
-        m_nextSyncSample = m_stss->GetCurItem();
+        m_nextSyncSample = m_stss->GetCurItem().value_or(kNoSyncSample);
 }
 
 /// The samples of IMA ADPCM are too small to be frames, so each chunk makes one.
@@ -226,8 +229,8 @@ FileIndexInfo CTrackBox::GetCurFrame()
 CTrackBox::Extent CTrackBox::TakeSample()
 {
     if (m_samplesLeftInChunk == 0) {
-        m_samplesLeftInChunk = std::max(m_stsc->GetCurItem(), 1U);
-        m_nextOffset = m_stco->GetCurItem();
+        m_samplesLeftInChunk = std::max(m_stsc->GetCurItem().value_or(1), 1U);
+        m_nextOffset = m_stco->GetCurItem().value_or(kNoOffset);
     }
     --m_samplesLeftInChunk;
     const Extent sample{m_nextOffset, TakeSizeAndDuration()};
@@ -237,8 +240,8 @@ CTrackBox::Extent CTrackBox::TakeSample()
 
 CTrackBox::Extent CTrackBox::TakeChunk()
 {
-    Extent chunk{m_stco->GetCurItem(), 0};
-    const uint32_t sampleCount = std::clamp(m_stsc->GetCurItem(), 1U, m_stsz->GetSampleCount());
+    Extent chunk{m_stco->GetCurItem().value_or(kNoOffset), 0};
+    const uint32_t sampleCount = std::clamp(m_stsc->GetCurItem().value_or(1), 1U, m_stsz->GetSampleCount());
     for (uint32_t i = 0; i < sampleCount; ++i)
         chunk.size += TakeSizeAndDuration();
     // QuickTime's tables may count the decoded samples, with a size of 1 that only stands in.
@@ -252,7 +255,7 @@ uint32_t CTrackBox::TakeSizeAndDuration()
 {
     // Some writers correct their clock with a negative delta.
     m_decodeTime += static_cast<uint64_t>(static_cast<int32_t>(m_stts->GetCurItem()));
-    return m_stsz->GetCurItem();
+    return m_stsz->GetCurItem().value_or(0);
 }
 
 /// The tables know sync samples and others, so a B frame comes out as a P frame.
@@ -265,7 +268,7 @@ void CTrackBox::DescribePicture(FrameInfo& frame)
         MeasureRate(1);
     } else if (m_nextSyncSample == m_framesTaken) {
         frame.framesubtype = kSubtypeI;
-        m_nextSyncSample = m_stss->GetCurItem();
+        m_nextSyncSample = m_stss->GetCurItem().value_or(kNoSyncSample);
         MeasureRate(m_nextSyncSample > m_framesTaken ? m_nextSyncSample - m_framesTaken : 1);
     } else {
         frame.framesubtype = kSubtypeP;
