@@ -14,8 +14,8 @@ constexpr uint32_t kMaxTableBytes = 5 * 1024 * 1024;
 /// The elementary-stream bytes of `packets`, as a channel collects them. False when `body` has no room for them.
 bool ExtractPayload(ByteSpan packets, CByteBuffer& body)
 {
-    for (size_t pos = 0; pos < packets.size(); pos += kTSPacketSize) {
-        if (body.TryAppend(TSPacket(&packets[pos]).GetElementaryData().bytes) != kOk)
+    for (size_t pos = 0; pos + kTSPacketSize <= packets.size(); pos += kTSPacketSize) {
+        if (body.TryAppend(TSPacket(packets.subspan(pos).first<kTSPacketSize>()).GetElementaryData().bytes) != kOk)
             return false;
     }
     return true;
@@ -68,16 +68,16 @@ void CTSFile::WalkPackets(bool atEnd, ByteSpan block)
     const int blockPos = m_view.GetSize() - static_cast<int>(block.size());
     int pos = 0;
     for (;; pos += kTSPacketSize) {
-        const uint8_t* bytes = pos >= blockPos ? m_sync.NextConfirmedPacket(block, pos - blockPos) : nullptr;
-        if (!bytes && !(bytes = m_sync.NextPacket(m_view, pos, atEnd)))
+        std::optional<TSPacket> packet =
+            pos >= blockPos ? m_sync.NextConfirmedPacket(block, pos - blockPos) : std::nullopt;
+        if (!packet && !(packet = m_sync.NextPacket(m_view, pos, atEnd)))
             break;
-        const TSPacket packet(bytes);
         const int64_t offset = viewOffset + pos;
         if (offset != m_nRunEnd)
             m_nRunStart = offset;
         m_nRunEnd = offset + kTSPacketSize;
         const TSFilePos filePos{offset, m_nRunStart};
-        NoteResult(m_demuxer.DispatchPacket(packet, &filePos));
+        NoteResult(m_demuxer.DispatchPacket(*packet, &filePos));
     }
     NoteResult(m_view.Consume(pos));
 }
@@ -161,8 +161,8 @@ int CTSFile::ReadPackets(const std::vector<VX_POSRANGE>& ranges, std::optional<u
                 return kErrOutOfMemory;
             if (const int result = ReadAt(offset, m_readBlock.WritableBytes()); result != kOk)
                 return result;
-            for (size_t pos = 0; pos < m_readBlock.GetLength(); pos += kTSPacketSize) {
-                const TSPacket packet(m_readBlock.GetData() + pos);
+            for (size_t pos = 0; pos + kTSPacketSize <= m_readBlock.GetLength(); pos += kTSPacketSize) {
+                const TSPacket packet(m_readBlock.Bytes().subspan(pos).first<kTSPacketSize>());
                 if ((!pid || packet.Pid() == *pid) && packets.TryAppend(packet.Bytes()) != kOk)
                     return kErrFileRead;
             }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace Tovra::Vexil {
 
@@ -29,14 +30,16 @@ struct TSElementaryData {
     std::optional<uint32_t> pesPts; ///< Set when a PES packet begins here: its time stamp, or 0.
 };
 
-/// A view of the kTSPacketSize bytes of one packet.
+using TSPacketBytes = std::span<const uint8_t, kTSPacketSize>;
+
+/// A view of one packet.
 class TSPacket {
 public:
-    explicit TSPacket(const uint8_t* bytes) : m_bytes(bytes) {}
+    explicit TSPacket(TSPacketBytes bytes) : m_bytes(bytes) {}
 
-    ByteSpan Bytes() const { return {m_bytes, kTSPacketSize}; }
+    TSPacketBytes Bytes() const { return m_bytes; }
     bool StartsUnit() const { return (m_bytes[1] & kUnitStartBit) != 0; }
-    uint16_t Pid() const { return LoadPid(m_bytes + 1); }
+    uint16_t Pid() const { return LoadPid(&m_bytes[1]); }
     uint8_t ContinuityCounter() const { return m_bytes[3] & kTSCounterMask; }
     /// Nothing but kTSFullPayload bytes of payload, which begin no unit: the packet that comes most.
     bool IsPlainContinuation() const
@@ -48,7 +51,7 @@ public:
     {
         if ((m_bytes[3] & kPayloadBit) == 0)
             return {};
-        const ByteSpan rest = Bytes().subspan(kHeaderSize);
+        const ByteSpan rest = m_bytes.subspan<kHeaderSize>();
         return m_bytes[3] & kAdaptationFieldBit ? Behind(rest, 1 + rest[0]) : rest;
     }
 
@@ -78,7 +81,7 @@ private:
 
     static ByteSpan Behind(ByteSpan bytes, size_t count) { return bytes.subspan(std::min(count, bytes.size())); }
 
-    const uint8_t* m_bytes;
+    TSPacketBytes m_bytes;
 };
 
 } // namespace Tovra::Vexil

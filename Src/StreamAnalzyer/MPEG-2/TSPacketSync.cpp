@@ -45,7 +45,7 @@ bool CTSPacketSync::Resynchronise(CLogicData& view, int& pos, bool atEnd) const
             else
                 VX_LOG(kLogWarning, "Ts Packet is not full\n");
             pos += *distance;
-        } else if (ContinuesItsPid(TSPacket(view.GetData(pos, kTSPacketSize)))) {
+        } else if (ContinuesItsPid(TSPacket(TSPacketBytes(view.GetData(pos, kTSPacketSize), kTSPacketSize)))) {
             return true;
         } else {
             ++pos;

@@ -16,37 +16,36 @@ public:
 
     explicit CTSPacketSync(CutLog cutLog) : m_cutLog(cutLog) { m_lastCounters.fill(kNoCounter); }
 
-    /// Moves `pos` to the next packet and gives its bytes. With null, `pos` is the first byte that more input has to
-    /// decide on. With `atEnd` there is no more input, and its end stands for a sync byte.
-    const uint8_t* NextPacket(CLogicData& view, int& pos, bool atEnd)
+    /// Moves `pos` to the next packet and gives it. With none, `pos` is the first byte that more input has to decide
+    /// on. With `atEnd` there is no more input, and its end stands for a sync byte.
+    std::optional<TSPacket> NextPacket(CLogicData& view, int& pos, bool atEnd)
     {
         const uint8_t* bytes = view.GetData(pos, kTSPacketSize + 1);
         if (!bytes || bytes[0] != kTSSyncByte || bytes[kTSPacketSize] != kTSSyncByte) [[unlikely]] {
             if (!Resynchronise(view, pos, atEnd))
-                return nullptr;
+                return std::nullopt;
             bytes = view.GetData(pos, kTSPacketSize);
         }
-        return Take(bytes);
+        return Take(TSPacket(TSPacketBytes(bytes, kTSPacketSize)));
     }
 
     /// NextPacket for the packet at `pos` in `bytes`, where they hold it, the byte behind it, and that byte is a sync
-    /// byte. Else null, and NextPacket has to decide.
-    const uint8_t* NextConfirmedPacket(ByteSpan bytes, size_t pos)
+    /// byte. Else none, and NextPacket has to decide.
+    std::optional<TSPacket> NextConfirmedPacket(ByteSpan bytes, size_t pos)
     {
         if (pos + kTSPacketSize >= bytes.size() || bytes[pos] != kTSSyncByte ||
             bytes[pos + kTSPacketSize] != kTSSyncByte)
-            return nullptr;
-        return Take(&bytes[pos]);
+            return std::nullopt;
+        return Take(TSPacket(bytes.subspan(pos).first<kTSPacketSize>()));
     }
 
 private:
     static constexpr uint8_t kNoCounter = 0xFF;
 
-    const uint8_t* Take(const uint8_t* bytes)
+    TSPacket Take(TSPacket packet)
     {
-        const TSPacket packet(bytes);
         m_lastCounters[packet.Pid()] = packet.ContinuityCounter();
-        return bytes;
+        return packet;
     }
     bool Resynchronise(CLogicData& view, int& pos, bool atEnd) const;
     bool ContinuesItsPid(TSPacket packet) const;

@@ -36,8 +36,8 @@ void CTSStream::WalkPackets(CLogicData& view, IFrameCallBack& sink, bool atEnd)
     m_pLogicData = &view;
     m_pCallBack = &sink;
     m_deferredError = {};
-    while (const uint8_t* packet = m_sync.NextPacket(view, m_nNextPos, atEnd)) {
-        m_deferredError.Note(m_demuxer.DispatchPacket(TSPacket(packet), nullptr));
+    while (const std::optional<TSPacket> packet = m_sync.NextPacket(view, m_nNextPos, atEnd)) {
+        m_deferredError.Note(m_demuxer.DispatchPacket(*packet, nullptr));
         m_nFirstPos = m_nFirstPos.value_or(m_nNextPos);
         m_nNextPos += kTSPacketSize;
     }
