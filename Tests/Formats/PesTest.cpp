@@ -12,22 +12,26 @@ Bytes WithLength(Bytes pes, uint8_t length)
     return pes;
 }
 
-TEST(PesParser, ReadsAllBitsOfThePtsAndTheHeaderSummaryChecksItsMarkers)
+TEST(PesParser, ReadsAllBitsOfThePtsOrChecksItsMarkers)
 {
     Bytes pes = Pes(kVideoId, {1, 2, 3}, {.pts = 0x1FFFFFFFF});
     pes[11] &= 0xFE;
     uint64_t pts = 0;
     EXPECT_TRUE(CPESParser::GetPTS(pes, pts));
     EXPECT_EQ(pts, 0x1FFFFFFFFU);
-    PESHeaderInfo header;
-    ASSERT_EQ(ParsePESHeader(pes, header), kOk);
-    EXPECT_EQ(std::tuple(header.pts, header.totalLength, header.headerLength, header.payloadLength),
-              std::tuple(0xFFC0007FU, 17U, 14U, 3U));
+    const auto header = ReadPESHeader(pes, PESMarkers::Check);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(std::tuple(header->pts, header->declaredLength, header->headerLength),
+              std::tuple(std::optional<uint64_t>(0x1FFC0007F), 17U, 14U));
+    EXPECT_EQ(ReadPESHeader(pes, PESMarkers::Ignore)->pts, 0x1FFFFFFFFU);
 
     const Bytes cut = Slice(WithLength(pes, 1), 0, 12);
     EXPECT_FALSE(CPESParser::GetPTS(cut, pts));
-    ASSERT_EQ(ParsePESHeader(cut, header), kOk);
-    EXPECT_EQ(std::tuple(header.pts, header.payloadLength), std::tuple(0U, 0U));
+    const auto cutHeader = ReadPESHeader(cut, PESMarkers::Check);
+    ASSERT_TRUE(cutHeader);
+    EXPECT_EQ(std::tuple(cutHeader->pts, cutHeader->declaredLength, cutHeader->headerLength),
+              std::tuple(std::nullopt, 7U, 14U));
+    EXPECT_FALSE(ReadPESHeader(Slice(pes, 0, 8), PESMarkers::Ignore));
 }
 
 TEST(PesParser, FindsThePayloadOfDamagedPackets)

@@ -165,8 +165,8 @@ void CKXPSStream::DescribeVideo(FrameInfo& frame)
 void CKXPSStream::Clock::ReadPTS(ByteSpan pes)
 {
     // Time is counted at 45 kHz.
-    if (const auto read = ReadMarkedPTS(pes))
-        pts = *read & ~uint64_t{1};
+    if (const auto header = ReadPESHeader(pes, PESMarkers::Check); header && header->pts)
+        pts = *header->pts & ~uint64_t{1};
 }
 
 void CKXPSStream::Clock::Stamp(FrameInfo& frame)

@@ -34,11 +34,11 @@ bool HasFixedHeader(ByteSpan pes)
     return false;
 }
 
-/// With `checkMarkers`, a group of bits counts only when its marker bit is set.
-uint64_t ReadPTS(ByteSpan pes, bool checkMarkers)
+uint64_t ReadPTS(std::span<const uint8_t, kTimeStampSize> field, PESMarkers markers)
 {
-    const uint8_t* field = &pes[kPESFixedHeaderSize];
-    const auto marked = [&](int index, uint64_t bits) { return !checkMarkers || (field[index] & 1) != 0 ? bits : 0; };
+    const auto marked = [&](int index, uint64_t bits) {
+        return markers == PESMarkers::Ignore || (field[index] & 1) != 0 ? bits : 0;
+    };
     return marked(0, (uint64_t{field[0]} >> 1 & 7) << 30 | uint64_t{field[1]} << 22) |
            marked(2, uint64_t{field[2]} >> 1 << 15 | uint64_t{field[3]} << 7) | marked(4, field[4] >> 1);
 }
@@ -64,14 +64,18 @@ void MarkHeaderOverrun(ByteSpan pes, PESPayloadInfo& payload)
 
 bool CPESParser::GetPTS(ByteSpan pes, uint64_t& pts)
 {
-    if (!HasFixedHeader(pes) || !DeclaresPTS(pes))
+    if (!HasFixedHeader(pes))
         return false;
-    if (PESHeaderLength(pes) > pes.size() || pes[kHeaderDataLengthPos] < kTimeStampSize) {
+    const PESHeader header = *ReadPESHeader(pes, PESMarkers::Ignore);
+    if (!header.declaresPts)
+        return false;
+    // A program stream takes no time stamp from a header that is not all there.
+    if (!header.pts || header.headerLength > pes.size()) {
         VX_LOG(kLogError, "PES header is not enough to get PTS, need:%d, actual:%d,headerLen:%d, PTS-DTS.\n",
-               static_cast<int>(PESHeaderLength(pes)), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
+               static_cast<int>(header.headerLength), static_cast<int>(pes.size()), pes[kHeaderDataLengthPos]);
         return false;
     }
-    pts = ReadPTS(pes, false);
+    pts = *header.pts;
     return true;
 }
 
@@ -112,12 +116,18 @@ size_t PESHeaderLength(ByteSpan pes)
     return kPESFixedHeaderSize + pes[kHeaderDataLengthPos];
 }
 
-std::optional<uint64_t> ReadMarkedPTS(ByteSpan pes)
+std::optional<PESHeader> ReadPESHeader(ByteSpan pes, PESMarkers markers)
 {
-    constexpr size_t kPTSEnd = kPESFixedHeaderSize + kTimeStampSize;
-    if (pes.size() < kPTSEnd || !DeclaresPTS(pes) || PESHeaderLength(pes) < kPTSEnd)
+    if (pes.size() < kPESFixedHeaderSize)
         return std::nullopt;
-    return ReadPTS(pes, true);
+    PESHeader header{.declaredLength = DeclaredPESLength(pes),
+                     .headerLength = PESHeaderLength(pes),
+                     .declaresPts = DeclaresPTS(pes),
+                     .pts = std::nullopt};
+    constexpr size_t kPTSEnd = kPESFixedHeaderSize + kTimeStampSize;
+    if (header.declaresPts && pes.size() >= kPTSEnd && header.headerLength >= kPTSEnd)
+        header.pts = ReadPTS(pes.subspan<kPESFixedHeaderSize, kTimeStampSize>(), markers);
+    return header;
 }
 
 size_t GetPESLength(ByteSpan pes)
@@ -133,21 +143,6 @@ size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
             return from + unit.pos;
     }
     return bytes.size();
-}
-
-int ParsePESHeader(ByteSpan pes, PESHeaderInfo& header)
-{
-    constexpr size_t kMinSize = 12;
-    if (pes.size() < kMinSize || LoadBE24(pes.data()) != 1)
-        return kErrBadParameter;
-
-    header = {.startCode = LoadLE32(pes.data()), .headerLength = static_cast<uint32_t>(PESHeaderLength(pes))};
-    if (DeclaredPESLength(pes) > kPESPrefixSize) {
-        header.totalLength = static_cast<uint32_t>(DeclaredPESLength(pes));
-        header.payloadLength = header.totalLength - std::min(header.headerLength, header.totalLength);
-    }
-    header.pts = static_cast<uint32_t>(ReadMarkedPTS(pes).value_or(0));
-    return kOk;
 }
 
 size_t LocatePESPayload(ByteSpan pes, ByteSpan& payload)

@@ -74,12 +74,16 @@ struct PESPayloadInfo {
     bool broken = false; ///< The packet is cut short or contradicts itself.
 };
 
-struct PESHeaderInfo {
-    uint32_t startCode = 0;     ///< In memory order.
-    uint32_t totalLength = 0;   ///< 0 for a packet of unbounded length.
-    uint32_t payloadLength = 0; ///< 0 for a packet of unbounded length.
-    uint32_t headerLength = 0;  ///< May exceed the bytes given.
-    uint32_t pts = 0;           ///< The low 32 bits; 0 when there is none.
+/// Whether a group of PTS bits counts only when its marker bit is set. The program stream readers take the bits as they
+/// are; the transport stream and KXPS readers take a group without its marker for 0.
+enum class PESMarkers { Ignore, Check };
+
+/// What the fixed part of a PES header says.
+struct PESHeader {
+    size_t declaredLength; ///< Of the whole packet, by PES_packet_length; kPESPrefixSize when it is unbounded.
+    size_t headerLength;   ///< Where the payload begins. May exceed the bytes given.
+    bool declaresPts;
+    std::optional<uint64_t> pts; ///< When the header declares one and the bytes hold it.
 };
 
 /// The time stamp and the payload of a packet in a program stream.
@@ -96,17 +100,14 @@ size_t DeclaredPESLength(ByteSpan pes);
 /// Where the payload begins. `pes` holds at least kPESFixedHeaderSize bytes.
 size_t PESHeaderLength(ByteSpan pes);
 
-/// The PTS, if the header declares and holds one. A group of bits whose marker bit is missing counts as 0.
-std::optional<uint64_t> ReadMarkedPTS(ByteSpan pes);
+/// The header of the packet that `pes` begins with; nothing for fewer than kPESFixedHeaderSize bytes.
+std::optional<PESHeader> ReadPESHeader(ByteSpan pes, PESMarkers markers);
 
 /// The length of the packet when all of it is there, else that of its start code.
 size_t GetPESLength(ByteSpan pes);
 
 /// The index of the first start code at or after `from` that IsPESStartCode accepts, or `bytes.size()`.
 size_t FindNextPESStartCode(ByteSpan bytes, size_t from);
-
-/// kErrBadParameter, with `header` untouched, for fewer than 12 bytes or no start code prefix.
-int ParsePESHeader(ByteSpan pes, PESHeaderInfo& header);
 
 /// Sets `payload` to as much of the payload as is there, and gives the length that the packet declares. `pes` holds at
 /// least kPESFixedHeaderSize bytes.

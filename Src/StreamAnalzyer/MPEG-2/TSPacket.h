@@ -67,9 +67,10 @@ public:
     TSElementaryData GetElementaryData() const
     {
         const ByteSpan payload = GetPayload();
-        PESHeaderInfo header;
-        if (StartsUnit() && ParsePESHeader(payload, header) == kOk)
-            return {Behind(payload, header.headerLength), header.pts};
+        if (StartsUnit() && payload.size() >= kMinPESStart && LoadBE24(payload.data()) == 1) {
+            const PESHeader header = *ReadPESHeader(payload, PESMarkers::Check);
+            return {Behind(payload, header.headerLength), static_cast<uint32_t>(header.pts.value_or(0))};
+        }
         return {payload, std::nullopt};
     }
 
@@ -78,6 +79,8 @@ private:
     static constexpr uint8_t kUnitStartBit = 0x40;
     static constexpr uint8_t kAdaptationFieldBit = 0x20;
     static constexpr uint8_t kPayloadBit = 0x10;
+    /// A shorter payload is no PES start, whatever its first bytes are.
+    static constexpr size_t kMinPESStart = 12;
 
     static ByteSpan Behind(ByteSpan bytes, size_t count) { return bytes.subspan(std::min(count, bytes.size())); }
 
