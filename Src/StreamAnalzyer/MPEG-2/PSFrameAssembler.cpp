@@ -1,59 +1,14 @@
 #include "StreamAnalzyer/MPEG-2/PSFrameAssembler.h"
 
 #include "ESParse/CodecProbe.h"
-#include "ESParse/H264ESParser.h"
-#include "ESParse/SvacESParser.h"
+#include "ESParse/StartCode.h"
 #include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
 
 #include <utility>
 
 namespace Tovra::Vexil {
-namespace {
-
-Boundary FindH264Boundary(ByteSpan payload)
-{
-    for (const ESUnit unit : ESUnits(payload)) {
-        const int nalType = H264::NalType(unit.code);
-        if (nalType == H264::kNalSps || nalType == H264::kNalPps)
-            return Boundary::Sequence;
-        if (H264::IsSlice(nalType))
-            return IsFirstSlice(unit.rest) ? Boundary::Picture : Boundary::None;
-    }
-    return Boundary::None;
-}
-
-/// Only a unit at the very front counts, behind a start code of three or four bytes.
-bool IsSvacFrameStart(ByteSpan payload)
-{
-    constexpr size_t kMinSize = 5;
-    constexpr int kNalSupplement = 6;
-    if (payload.size() < kMinSize)
-        return false;
-    const size_t pos = FindStartCode(payload.first(kMinSize - 1));
-    if (pos > 1 || payload[0] != 0)
-        return false;
-    const uint8_t header = payload[pos + kStartCodeSize];
-    const int nalType = Svac::NalType(header);
-    return (header & kNalForbiddenBit) == 0 && nalType >= Svac::kNalSlice && nalType < Svac::kNalLastPictureStart &&
-           nalType != kNalSupplement;
-}
-
-Boundary FindBoundary(CESParser& parser, ByteSpan payload)
-{
-    switch (parser.GetEncodeType()) {
-    case kEncodeH264:
-        return FindH264Boundary(payload);
-    case kEncodeMPEG2:
-        return FindMPEG2Boundary(payload);
-    case kEncodeSVAC:
-        return IsSvacFrameStart(payload) ? Boundary::Picture : Boundary::None;
-    default:
-        return parser.IsFrameStart(payload) ? Boundary::Picture : Boundary::None;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 void CPSFrameAssembler::SetEncodeType(int encodeType)
 {
@@ -78,7 +33,7 @@ int CPSFrameAssembler::AddPayload(const PESPayloadInfo& payload, const VX_POSRAN
 
 int CPSFrameAssembler::AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
 {
-    if (const Boundary boundary = FindBoundary(*m_pESParser, payload.data); boundary != Boundary::None) {
+    if (const Boundary boundary = FindPSBoundary(*m_pESParser, payload.data); boundary != Boundary::None) {
         if (m_bDiscarding)
             Reset();
         else if (HasPicture())

@@ -3,6 +3,8 @@
 #include "ESParse/H264ESParser.h"
 #include "ESParse/H265ESParser.h"
 #include "ESParse/MPEG2ESParser.h"
+#include "ESParse/MPEG4ESParser.h"
+#include "ESParse/SvacESParser.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -66,6 +68,44 @@ int GetH264Structure(const CH264ESParser& parser, ByteSpan data)
     return picstruct;
 }
 
+bool BeginsH265Picture(const ESUnit& unit)
+{
+    return H265::NalType(unit.code) == H265::kNalDelimiter || H265::BeginsFrame(unit);
+}
+
+bool BeginsMPEG4Picture(const ESUnit& unit)
+{
+    return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
+}
+
+Boundary FindH264Boundary(ByteSpan payload)
+{
+    for (const ESUnit unit : ESUnits(payload)) {
+        const int nalType = H264::NalType(unit.code);
+        if (nalType == H264::kNalSps || nalType == H264::kNalPps)
+            return Boundary::Sequence;
+        if (H264::IsSlice(nalType))
+            return IsFirstSlice(unit.rest) ? Boundary::Picture : Boundary::None;
+    }
+    return Boundary::None;
+}
+
+/// Only a unit at the very front counts, behind a start code of three or four bytes.
+bool IsSvacFrameStart(ByteSpan payload)
+{
+    constexpr size_t kMinSize = 5;
+    constexpr int kNalSupplement = 6;
+    if (payload.size() < kMinSize)
+        return false;
+    const size_t pos = FindStartCode(payload.first(kMinSize - 1));
+    if (pos > 1 || payload[0] != 0)
+        return false;
+    const uint8_t header = payload[pos + kStartCodeSize];
+    const int nalType = Svac::NalType(header);
+    return (header & kNalForbiddenBit) == 0 && nalType >= Svac::kNalSlice && nalType < Svac::kNalLastPictureStart &&
+           nalType != kNalSupplement;
+}
+
 } // namespace
 
 Boundary FindMPEG2Boundary(ByteSpan payload)
@@ -77,6 +117,36 @@ Boundary FindMPEG2Boundary(ByteSpan payload)
             return Boundary::Picture;
     }
     return Boundary::None;
+}
+
+bool BeginsTSPicture(int encodeType, ByteSpan front)
+{
+    switch (encodeType) {
+    case kEncodeH264:
+        return AnyUnit(front, H264::BeginsFrame);
+    case kEncodeMPEG2:
+        return FindMPEG2Boundary(front) != Boundary::None;
+    case kEncodeH265:
+        return AnyUnit(front, BeginsH265Picture);
+    case kEncodeMPEG4:
+        return AnyUnit(front, BeginsMPEG4Picture);
+    default:
+        return false;
+    }
+}
+
+Boundary FindPSBoundary(CESParser& parser, ByteSpan payload)
+{
+    switch (parser.GetEncodeType()) {
+    case kEncodeH264:
+        return FindH264Boundary(payload);
+    case kEncodeMPEG2:
+        return FindMPEG2Boundary(payload);
+    case kEncodeSVAC:
+        return IsSvacFrameStart(payload) ? Boundary::Picture : Boundary::None;
+    default:
+        return parser.IsFrameStart(payload) ? Boundary::Picture : Boundary::None;
+    }
 }
 
 bool HoldsPicture(CESParser& parser, ByteSpan bytes)

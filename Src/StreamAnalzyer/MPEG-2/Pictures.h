@@ -16,6 +16,19 @@ enum class Boundary {
 
 Boundary FindMPEG2Boundary(ByteSpan payload);
 
+// The two containers answer where a picture begins differently. In a transport stream a picture begins only with a
+// PES packet, and the test sees no more than the packet's first transport packet holds, which may be nothing but a
+// delimiter, SEI or parameter sets: any unit that can open an access unit counts. A PES packet of a program stream may
+// begin anywhere in a picture, as recorders cut pictures into several, and the test sees its whole payload: only what
+// stands before a new frame alone counts, parameter sets or a first slice, and for SVAC a picture unit at the very
+// front.
+
+/// Whether the PES packet that begins with `front` begins a picture. `front` is the part of the payload that the first
+/// transport packet holds, which may be nothing but the picture's headers.
+bool BeginsTSPicture(int encodeType, ByteSpan front);
+/// What a PES payload of a program stream begins.
+Boundary FindPSBoundary(CESParser& parser, ByteSpan payload);
+
 /// Whether the bytes are more than headers.
 bool HoldsPicture(CESParser& parser, ByteSpan bytes);
 

@@ -3,9 +3,6 @@
 #include "AVTool/Adts.h"
 #include "AVTool/AudioFrame.h"
 #include "ESParse/CodecProbe.h"
-#include "ESParse/H264ESParser.h"
-#include "ESParse/H265ESParser.h"
-#include "ESParse/MPEG4ESParser.h"
 #include "Pipeline/FrameLoss.h"
 #include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/Log.h"
@@ -19,33 +16,6 @@ namespace {
 constexpr int kDefaultBitsPerSample = 16;
 constexpr int kDefaultBitsPerSecond = 16000;
 constexpr int kLastAdtsIndex = 11;
-
-bool BeginsH265Picture(const ESUnit& unit)
-{
-    return H265::NalType(unit.code) == H265::kNalDelimiter || H265::BeginsFrame(unit);
-}
-
-bool BeginsMPEG4Picture(const ESUnit& unit)
-{
-    return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
-}
-
-/// `front` is the part of a PES payload that its first packet holds, which may be nothing but the picture's headers.
-bool BeginsPicture(int encodeType, ByteSpan front)
-{
-    switch (encodeType) {
-    case kEncodeH264:
-        return AnyUnit(front, H264::BeginsFrame);
-    case kEncodeMPEG2:
-        return FindMPEG2Boundary(front) != Boundary::None;
-    case kEncodeH265:
-        return AnyUnit(front, BeginsH265Picture);
-    case kEncodeMPEG4:
-        return AnyUnit(front, BeginsMPEG4Picture);
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -107,7 +77,7 @@ void CTsChnStream::StartPes(ByteSpan front, uint32_t pts, const TimeInfo& date)
     m_bStarted = true;
     if (m_kind.frameType == kFrameAudio)
         FlushFrame(date);
-    else if (BeginsPicture(m_kind.encodeType, front))
+    else if (BeginsTSPicture(m_kind.encodeType, front))
         BuildVideoFrame(date, front);
     else
         return;
