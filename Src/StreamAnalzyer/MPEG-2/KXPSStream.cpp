@@ -65,7 +65,12 @@ int CKXPSStream::Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd)
         else if (DeliverPack(view, *pack, sink) != kOk)
             result = kErrOutOfMemory;
     }
-    view.Consume(static_cast<int>(m_scanner.FirstUnfinished() - view.GetBaseOffset()));
+    // A cut that the view refuses leaves the scanner counting in offsets of other bytes, so it starts again.
+    if (const int consumed = view.Consume(static_cast<int>(m_scanner.FirstUnfinished() - view.GetBaseOffset()));
+        consumed != kOk) {
+        OnClear();
+        return consumed;
+    }
     return result;
 }
 
