@@ -110,7 +110,9 @@ std::optional<int64_t> PsUnitEnd(CCandidate& at, int64_t pos)
         return pos;
     }
     const uint8_t* prefix = at.At(pos, kPESPrefixSize);
-    return prefix ? std::optional<int64_t>(pos + DeclaredPESLength({prefix, kPESPrefixSize})) : std::nullopt;
+    return prefix ? std::optional<int64_t>(
+                        pos + DeclaredPESLength(std::span<const uint8_t, kPESPrefixSize>(prefix, kPESPrefixSize)))
+                  : std::nullopt;
 }
 
 bool IsTransportStream(CCandidate& at)

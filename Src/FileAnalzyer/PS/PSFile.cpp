@@ -25,7 +25,7 @@ bool ExtractFramePayload(ByteSpan data, PosRanges ranges, std::span<uint8_t> bod
         data = data.subspan(LengthOf(range));
         if (pes.size() < kPESFixedHeaderSize)
             continue;
-        const ByteSpan payload = pes.subspan(std::min(PESHeaderLength(pes), pes.size()));
+        const ByteSpan payload = pes.subspan(std::min(PESHeaderLength(pes.first<kPESFixedHeaderSize>()), pes.size()));
         if (payload.size() > body.size())
             return false;
         std::ranges::copy(payload, body.begin());

@@ -15,7 +15,7 @@ void ForEachUnit(ByteSpan pack, Visit visit)
         const ByteSpan rest = pack.subspan(pos);
         const uint32_t code = LoadBE32(rest.data());
         if ((code >= kSystemHeaderCode && code <= kFirstAudioCode) || code == kFirstVideoCode) {
-            const size_t length = std::min(DeclaredPESLength(rest), rest.size());
+            const size_t length = std::min(DeclaredPESLength(rest.first<kPESPrefixSize>()), rest.size());
             visit(code, rest.first(length));
             pos += length;
         } else {
@@ -108,7 +108,7 @@ void CKXPSStream::ParsePack(ByteSpan pack, FrameInfo& frame)
         if (FrameTypeOf(code) == kFrameUnknown)
             return;
         frame.frametype = FrameTypeOf(code);
-        frame.markflag |= unit.size() < DeclaredPESLength(unit);
+        frame.markflag |= unit.size() < DeclaredPESLength(unit.first<kPESPrefixSize>());
         if (frame.frametype == kFrameAudio)
             m_bKeyFrame = false;
         (frame.frametype == kFrameAudio ? m_audioClock : m_videoClock).ReadPTS(unit);

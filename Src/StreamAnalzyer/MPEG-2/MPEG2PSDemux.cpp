@@ -26,7 +26,7 @@ ByteSpan WholeUnit(ByteSpan bytes)
     const bool isPack = LoadBE32(bytes.data()) == kPackStartCode;
     if (bytes.size() < (isPack ? kPackHeaderSize : kPESPrefixSize))
         return {};
-    const size_t length = isPack ? PackHeaderLength(bytes) : DeclaredPESLength(bytes);
+    const size_t length = isPack ? PackHeaderLength(bytes) : DeclaredPESLength(bytes.first<kPESPrefixSize>());
     return length <= bytes.size() ? bytes.first(length) : ByteSpan();
 }
 
@@ -171,7 +171,8 @@ bool CMPEG2PSDemux::ParseHikDescriptors(CByteReader descriptors)
 bool CMPEG2PSDemux::ParsePES(ByteSpan pes)
 {
     constexpr uint8_t kMpeg2Mark = 0x80;
-    if (pes.size() < kPESFixedHeaderSize || (pes[kPESFlagsPos] & kMpeg2Mark) == 0 || PESHeaderLength(pes) > pes.size())
+    if (pes.size() < kPESFixedHeaderSize || (pes[kPESFlagsPos] & kMpeg2Mark) == 0 ||
+        PESHeaderLength(pes.first<kPESFixedHeaderSize>()) > pes.size())
         return false;
 
     const uint32_t code = LoadBE32(pes.data());
@@ -186,13 +187,14 @@ bool CMPEG2PSDemux::ParsePES(ByteSpan pes)
         m_info.pts = pts & ~uint64_t{1};
 
     // The last byte of the header is taken for the flags, whatever it is.
-    const uint8_t flags = pes[PESHeaderLength(pes) - 1];
+    const size_t headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>());
+    const uint8_t flags = pes[headerLength - 1];
     if ((flags & PESPayloadInfo::kContinuesFrame) == 0) {
         const auto held = std::exchange(m_pending, std::nullopt);
         if (held && (held->type != m_info.type || held->pts != m_info.pts))
             EmitFrame(*held);
     }
-    AppendFrameData(pes.subspan(PESHeaderLength(pes)));
+    AppendFrameData(pes.subspan(headerLength));
     if ((flags & PESPayloadInfo::kMoreFollows) == 0)
         EndPackets();
     return true;

@@ -49,8 +49,9 @@ uint8_t ReadPrivateFlags(ByteSpan pes)
     const size_t stampCount = stamps == TimeStamps::PtsAndDts ? 2 : stamps == TimeStamps::Pts ? 1 : 0;
     if (stamps == TimeStamps::Forbidden || pes[kHeaderDataLengthPos] <= stampCount * kTimeStampSize)
         return 0;
+    const size_t headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>());
     return PESPayloadInfo::kFlagsPresent |
-           (pes[PESHeaderLength(pes) - 1] & (PESPayloadInfo::kContinuesFrame | PESPayloadInfo::kMoreFollows));
+           (pes[headerLength - 1] & (PESPayloadInfo::kContinuesFrame | PESPayloadInfo::kMoreFollows));
 }
 
 void MarkHeaderOverrun(ByteSpan pes, PESPayloadInfo& payload)
@@ -83,13 +84,13 @@ size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
 {
     if (!HasFixedHeader(pes))
         return kPESCodeSize;
-    const size_t headerLength = PESHeaderLength(pes);
+    const size_t headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>());
     if (pes.size() <= headerLength) {
         MarkHeaderOverrun(pes, payload);
         return kPESCodeSize;
     }
 
-    size_t length = DeclaredPESLength(pes);
+    size_t length = DeclaredPESLength(pes.first<kPESPrefixSize>());
     if (length > pes.size()) {
         payload.broken = true;
         VX_LOG(kLogError, "PES_packet_length(%d) is above than THE input buffer len(%d).\n",
@@ -106,22 +107,22 @@ size_t CPESParser::GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload)
     return length;
 }
 
-size_t DeclaredPESLength(ByteSpan pes)
+size_t DeclaredPESLength(std::span<const uint8_t, kPESPrefixSize> prefix)
 {
-    return kPESPrefixSize + LoadBE16(&pes[kPacketLengthPos]);
+    return kPESPrefixSize + LoadBE16(&prefix[kPacketLengthPos]);
 }
 
-size_t PESHeaderLength(ByteSpan pes)
+size_t PESHeaderLength(std::span<const uint8_t, kPESFixedHeaderSize> header)
 {
-    return kPESFixedHeaderSize + pes[kHeaderDataLengthPos];
+    return kPESFixedHeaderSize + header[kHeaderDataLengthPos];
 }
 
 std::optional<PESHeader> ReadPESHeader(ByteSpan pes, PESMarkers markers)
 {
     if (pes.size() < kPESFixedHeaderSize)
         return std::nullopt;
-    PESHeader header{.declaredLength = DeclaredPESLength(pes),
-                     .headerLength = PESHeaderLength(pes),
+    PESHeader header{.declaredLength = DeclaredPESLength(pes.first<kPESPrefixSize>()),
+                     .headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>()),
                      .declaresPts = DeclaresPTS(pes),
                      .pts = std::nullopt};
     constexpr size_t kPTSEnd = kPESFixedHeaderSize + kTimeStampSize;
@@ -132,7 +133,10 @@ std::optional<PESHeader> ReadPESHeader(ByteSpan pes, PESMarkers markers)
 
 size_t GetPESLength(ByteSpan pes)
 {
-    return pes.size() >= kPESPrefixSize && DeclaredPESLength(pes) <= pes.size() ? DeclaredPESLength(pes) : kPESCodeSize;
+    if (pes.size() < kPESPrefixSize)
+        return kPESCodeSize;
+    const size_t length = DeclaredPESLength(pes.first<kPESPrefixSize>());
+    return length <= pes.size() ? length : kPESCodeSize;
 }
 
 size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
@@ -147,9 +151,10 @@ size_t FindNextPESStartCode(ByteSpan bytes, size_t from)
 
 size_t LocatePESPayload(ByteSpan pes, ByteSpan& payload)
 {
-    const ByteSpan packet = pes.first(std::min(DeclaredPESLength(pes), pes.size()));
-    payload = packet.subspan(std::min(PESHeaderLength(pes), packet.size()));
-    return DeclaredPESLength(pes);
+    const size_t length = DeclaredPESLength(pes.first<kPESPrefixSize>());
+    const ByteSpan packet = pes.first(std::min(length, pes.size()));
+    payload = packet.subspan(std::min(PESHeaderLength(pes.first<kPESFixedHeaderSize>()), packet.size()));
+    return length;
 }
 
 } // namespace Tovra::Vexil

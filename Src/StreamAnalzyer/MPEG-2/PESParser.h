@@ -6,6 +6,7 @@
 #include "Records/FrameInfo.h"
 
 #include <optional>
+#include <span>
 
 namespace Tovra::Vexil {
 
@@ -95,10 +96,10 @@ public:
     static size_t GetPayloadWithParse(ByteSpan pes, PESPayloadInfo& payload);
 };
 
-/// The length of the whole packet by its own word. `pes` holds at least kPESPrefixSize bytes.
-size_t DeclaredPESLength(ByteSpan pes);
-/// Where the payload begins. `pes` holds at least kPESFixedHeaderSize bytes.
-size_t PESHeaderLength(ByteSpan pes);
+/// The length of the whole packet by its own word.
+size_t DeclaredPESLength(std::span<const uint8_t, kPESPrefixSize> prefix);
+/// Where the payload begins.
+size_t PESHeaderLength(std::span<const uint8_t, kPESFixedHeaderSize> header);
 
 /// The header of the packet that `pes` begins with; nothing for fewer than kPESFixedHeaderSize bytes.
 std::optional<PESHeader> ReadPESHeader(ByteSpan pes, PESMarkers markers);

@@ -95,7 +95,7 @@ bool CPSPackScanner::TrySkipPESOrSystemHeader(CLogicData& view, uint32_t code, b
     const ByteSpan prefix = view.GetSpan(Position(view), kPESPrefixSize);
     if (prefix.empty())
         return false;
-    const auto length = static_cast<int>(DeclaredPESLength(prefix));
+    const auto length = static_cast<int>(DeclaredPESLength(prefix.first<kPESPrefixSize>()));
     bool believed = view.HasRange(Position(view), length);
     const auto next = view.GetBE32(Position(view) + length);
     if (!next && !atEnd)

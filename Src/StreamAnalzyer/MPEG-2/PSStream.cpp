@@ -81,7 +81,7 @@ int ExtractPSPayload(ByteSpan bytes, CByteBuffer& out)
         case kSystemHeaderCode:
         case kStreamMapCode:
         case kPaddingStreamCode:
-            pos += DeclaredPESLength(unit);
+            pos += DeclaredPESLength(unit.first<kPESPrefixSize>());
             break;
         case kPrivateStream1Code:
         case kPrivateStream2Code:

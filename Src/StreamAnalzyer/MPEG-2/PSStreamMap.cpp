@@ -70,7 +70,7 @@ size_t CPSStreamMap::ParsePSMapTable(ByteSpan bytes)
         VX_LOG(kLogError, "PS MAP must more than %d bytes, actual:%d.\n", static_cast<int>(kEmptyMapSize), available);
         return kPESCodeSize;
     }
-    const size_t length = DeclaredPESLength(bytes);
+    const size_t length = DeclaredPESLength(bytes.first<kPESPrefixSize>());
     if (bytes.size() < length) {
         VX_LOG(kLogError, "Program_stream_map_length(%d) is LESS than the input buffer len(%d).\n",
                static_cast<int>(length - kPESPrefixSize), available);
