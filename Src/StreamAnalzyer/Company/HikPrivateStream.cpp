@@ -284,7 +284,7 @@ FrameOutcome CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallB
 
     const int64_t length = LoadLE32(&header[BlockField::kLength]);
     if (length > kMaxFrameSize - kBlockHeaderSize) {
-        VX_LOG(kLogWarning, "block is larger than %d bytes, dropped", kMaxFrameSize);
+        VX_LOG(kLogWarning, "block is larger than %d bytes, dropped\n", kMaxFrameSize);
         return FrameOutcome::NotAHead();
     }
     if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
