@@ -26,7 +26,9 @@ constexpr int kKind = 12, kBlockCount = 16, kResolution = 20, kCode = 24, kRate 
 
 namespace BlockField {
 constexpr int kFlags = 8, kLength = 16;
-}
+/// The type leads the header.
+constexpr size_t kTypeSize = 2;
+} // namespace BlockField
 
 constexpr uint32_t kGroupWithSize = 0x1000;
 constexpr uint32_t kGroupWithoutSize = 0x1001;
@@ -79,9 +81,9 @@ Codec FindCodec(std::span<const Codec> codecs, uint16_t code, int otherwise)
 
 enum class BlockKind { None, Audio, Video, Other };
 
-BlockKind KindOfBlock(const uint8_t* header)
+BlockKind KindOfBlock(std::span<const uint8_t, BlockField::kTypeSize> type)
 {
-    switch (LoadLE16(header)) {
+    switch (LoadLE16(type.data())) {
     case 0x1001:
     case 0x1002:
         return BlockKind::Audio;
@@ -152,7 +154,7 @@ bool CHikPrivateStream::CheckGroupHeader(GroupHeader header, int& width, int& he
 bool CHikPrivateStream::CheckBlockHeader(BlockHeader header, int width, int height)
 {
     const uint32_t length = LoadLE32(&header[BlockField::kLength]);
-    switch (KindOfBlock(header.data())) {
+    switch (KindOfBlock(header.first<BlockField::kTypeSize>())) {
     case BlockKind::Video: // No larger than the picture itself in 4:2:0.
         return length <= static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3 / 2;
     case BlockKind::Audio:
@@ -198,7 +200,9 @@ std::optional<int> CHikPrivateStream::FindCandidate(CLogicData& view, int from) 
     return view.Find(from, kWordSize, [inGroup = m_nBlocksLeft > 0](ByteSpan piece) {
         for (size_t i = 0; i + kWordSize <= piece.size(); ++i) {
             const uint32_t word = LoadBE32(&piece[i]);
-            if (word == kGroupWord || (inGroup ? KindOfBlock(&piece[i]) != BlockKind::None : IsMediaInfoTag(word)))
+            if (word == kGroupWord ||
+                (inGroup ? KindOfBlock(piece.subspan(i).first<BlockField::kTypeSize>()) != BlockKind::None
+                         : IsMediaInfoTag(word)))
                 return i;
         }
         return piece.size();
@@ -313,7 +317,7 @@ void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)
 /// False for a block that is neither audio nor video.
 bool CHikPrivateStream::BuildFrame(ByteSpan block, FrameInfo& frame)
 {
-    const BlockKind kind = KindOfBlock(block.data());
+    const BlockKind kind = KindOfBlock(block.first<BlockField::kTypeSize>());
     if (kind == BlockKind::Other)
         return false;
 
@@ -363,7 +367,7 @@ int CHikPrivateStream::ParseFrameInfo(FrameInfo& frame)
         m_group = *group;
         block = block.subspan(kGroupHeaderSize);
     }
-    if (block.size() < kBlockHeaderSize || KindOfBlock(block.data()) != BlockKind::Video ||
+    if (block.size() < kBlockHeaderSize || KindOfBlock(block.first<BlockField::kTypeSize>()) != BlockKind::Video ||
         !CheckBlockHeader(block.first<kBlockHeaderSize>(), m_group.width, m_group.height))
         return kErrBadParameter;
 
