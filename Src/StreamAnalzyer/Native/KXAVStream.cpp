@@ -4,6 +4,7 @@
 #include "ESParse/H265ESParser.h"
 #include "ESParse/JPEGESParser.h"
 #include "ESParse/MPEG4ESParser.h"
+#include "Tools/Log.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -77,8 +78,10 @@ FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
         KeepKeyFrameInfo(notes.ownRate, frame, ext);
     } else if (frame.frametype == kFrameData) {
         const size_t clearLength = ClearLength(frame);
-        if (const ByteSpan key = FindKeyBlock(frame, clearLength); !key.empty())
-            SetEncryptKey(kEncryptAES256, key);
+        // A key that the cipher refuses leaves the one before it in use.
+        if (const ByteSpan key = FindKeyBlock(frame, clearLength);
+            !key.empty() && SetEncryptKey(kEncryptAES256, key) != kOk)
+            VX_LOG(kLogWarning, "key block of %zu bytes refused\n", key.size());
         TakeDataPrefix(frame, clearLength);
     }
 
