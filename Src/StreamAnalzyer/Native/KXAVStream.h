@@ -15,7 +15,11 @@ public:
     CKXAVStream() : CKxavStreamBase(kKxavDialect) {}
 
     /// The detector's test of kKxavHeadSize bytes; null fails it.
-    static bool IsValidHeader(const uint8_t* head) { return head && KXAVFrameHead::Read(head).IsTypical(); }
+    /// `head` is null or holds kKxavHeadSize bytes.
+    static bool IsValidHeader(const uint8_t* head)
+    {
+        return head && KXAVFrameHead::Read(std::span<const uint8_t, kKxavHeadSize>(head, kKxavHeadSize)).IsTypical();
+    }
 
     int SetEncryptKey(int keyType, ByteSpan key) override;
 

@@ -80,16 +80,16 @@ int WatermarkSubtype(uint32_t tag, int otherwise)
 
 } // namespace
 
-KXAVFrameHead KXAVFrameHead::Read(const uint8_t* bytes)
+KXAVFrameHead KXAVFrameHead::Read(std::span<const uint8_t, kKxavHeadSize> bytes)
 {
     return {.type = bytes[4],
             .variant = bytes[5],
-            .sequence = static_cast<int32_t>(LoadLE32(bytes + 8)),
-            .totalLength = static_cast<int32_t>(LoadLE32(bytes + 12)),
-            .date = LoadLE32(bytes + 16),
-            .timestampMs = LoadLE16(bytes + 20),
+            .sequence = static_cast<int32_t>(LoadLE32(&bytes[8])),
+            .totalLength = static_cast<int32_t>(LoadLE32(&bytes[12])),
+            .date = LoadLE32(&bytes[16]),
+            .timestampMs = LoadLE16(&bytes[20]),
             .extensionLength = bytes[kExtensionLengthPos],
-            .checkByteHolds = Sum8({bytes, kKxavHeadSize - 1}) == bytes[23]};
+            .checkByteHolds = Sum8(bytes.first<kKxavHeadSize - 1>()) == bytes[23]};
 }
 
 bool KXAVFrameHead::IsWatermark() const

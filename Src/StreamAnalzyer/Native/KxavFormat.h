@@ -37,8 +37,7 @@ struct KXAVFrameHead {
     uint8_t extensionLength;
     bool checkByteHolds;
 
-    /// From kKxavHeadSize bytes.
-    static KXAVFrameHead Read(const uint8_t* bytes);
+    static KXAVFrameHead Read(std::span<const uint8_t, kKxavHeadSize> bytes);
 
     int PayloadPos() const { return kKxavHeadSize + extensionLength; }
     bool IsWatermark() const;

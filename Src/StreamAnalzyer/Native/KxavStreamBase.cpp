@@ -36,7 +36,7 @@ FrameOutcome CKxavStreamBase::BuildFrame(CLogicData& view, int pos, FrameInfo& f
     if (!view.HasRange(pos, IsFlushing() ? kKxavHeadSize : kMinBytesForHead))
         return FrameOutcome::NeedsInput();
 
-    const auto head = KXAVFrameHead::Read(view.GetData(pos, kKxavHeadSize));
+    const auto head = KXAVFrameHead::Read(view.GetSpan(pos, kKxavHeadSize).first<kKxavHeadSize>());
     if (!head.IsSound())
         return MarkDamaged(frame);
     if (!view.HasRange(pos, head.totalLength))
@@ -116,7 +116,7 @@ int CKxavStreamBase::ParseFrameInfo(FrameInfo& frame) const
     const ByteSpan bytes = frame.Data();
     if (bytes.size() < kKxavHeadSize || LoadBE32(bytes.data()) != m_dialect.headMagic)
         return kErrBadParameter;
-    const auto head = KXAVFrameHead::Read(bytes.data());
+    const auto head = KXAVFrameHead::Read(bytes.first<kKxavHeadSize>());
     if (std::ssize(bytes) < head.PayloadPos())
         return kErrBadParameter;
 

@@ -12,7 +12,11 @@ public:
     CZLAVStream() : CKxavStreamBase(kZlavDialect) {}
 
     /// The detector's test of kKxavHeadSize bytes; null fails it.
-    static bool IsValidKxavHeader(const uint8_t* head) { return head && KXAVFrameHead::Read(head).IsTypical(); }
+    /// `head` is null or holds kKxavHeadSize bytes.
+    static bool IsValidKxavHeader(const uint8_t* head)
+    {
+        return head && KXAVFrameHead::Read(std::span<const uint8_t, kKxavHeadSize>(head, kKxavHeadSize)).IsTypical();
+    }
 
     int SetEncryptKey(int keyType, ByteSpan key) override;
     /// Safe on another thread during a parse.
