@@ -39,7 +39,23 @@ Bytes PayloadHead(const Payload& payload)
 
 std::string FfmpegAsf(const std::string& codecs)
 {
-    return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 " + codecs, "asf");
+    return Ffmpeg(kVideoInput + kAudioInput + "-g 10 " + codecs, "asf");
+}
+
+/// ffprobe cannot tell apart the pictures that begin in one packet, but it can once H.264 is copied out of the file,
+/// with the parameter sets that the header holds.
+std::vector<int> PictureTypes(const std::string& path, int videoType)
+{
+    std::vector<int> types;
+    if (videoType == VX_ENCODE_H264) {
+        for (const Packet& packet :
+             VideoPackets(Ffmpeg("-i \"" + path + "\" -map 0:v -c copy -bsf:v dump_extra -f h264", "h264")))
+            types.push_back(packet.subtype);
+        return types;
+    }
+    for (int i = 0; i < kClipFrames; ++i)
+        types.push_back(i % 10 == 0 || videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_I : VX_SUBTYPE_P);
+    return types;
 }
 
 /// Frames carry the presentation times of the payloads, which count the preroll that ffmpeg writes and ffprobe takes
@@ -51,17 +67,18 @@ Content FromFfmpeg(const std::string& codecs, int videoType, int audioType)
     Content content{ReadFile(path),
                     ClipTrack(VideoPackets(path, Clock::kDecoding), videoType),
                     {AudioPackets(path, Clock::kDecoding), audioType}};
-    // ffprobe cannot tell apart the pictures that begin in one packet.
+    const std::vector<int> types = PictureTypes(path, videoType);
     for (int i = 0; i < kClipFrames; ++i)
-        content.video.packets.at(i).subtype = i % 10 == 0 || videoType == VX_ENCODE_JPEG ? VX_SUBTYPE_I : VX_SUBTYPE_P;
+        content.video.packets.at(i).subtype = types.at(i);
     content.video.Shifted(kPreroll).Numbered(1).Sound().Rated(kClipRate);
     content.audio.Shifted(kPreroll).Numbered(1).Sound().Sampled(8000, 1);
     return content;
 }
 
-Content H264WithAac()
+/// Payloads mark only the key frames; the slice headers tell B pictures from P.
+Content H264WithAac(const std::string& bFrames)
 {
-    Content content = FromFfmpeg("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264, VX_ENCODE_AAC);
+    Content content = FromFfmpeg(bFrames + " -c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264, VX_ENCODE_AAC);
     content.audio.packets = WithBodies(content.audio.packets, AacClip());
     return content;
 }
@@ -69,9 +86,20 @@ Content H264WithAac()
 /// The key frames get the headers back that the elementary stream has.
 Content Mpeg4WithMp3()
 {
-    Content content = FromFfmpeg("-c:v mpeg4 -q:v 12 -c:a libmp3lame", VX_ENCODE_MPEG4, VX_ENCODE_MP3);
+    Content content = FromFfmpeg("-bf 0 -c:v mpeg4 -q:v 12 -c:a libmp3lame", VX_ENCODE_MPEG4, VX_ENCODE_MP3);
     content.video.packets = WithBodies(content.video.packets, Mpeg4Clip());
     return content;
+}
+
+/// Built, as ffmpeg writes no H.265 into ASF.
+Content H265WithBFrames()
+{
+    const std::vector<Packet> pictures = VideoPackets(
+        Ffmpeg(kVideoInput + "-g 10 -c:v libx265 -x265-params log-level=none:repeat-headers=1:bframes=2:info=0 -f hevc",
+               "hevc"));
+    return {File({VideoStream("H265")}, {VideoObjects(pictures)}),
+            ClipTrack(pictures, VX_ENCODE_H265).Timed(0, kClipFrameMs).Numbered(1).Sound().Rated(kClipRate),
+            {}};
 }
 
 /// `pack` gives the media object of a picture, and changes the picture into what has to come out.
@@ -156,12 +184,14 @@ Content CompressedG711()
 }
 
 const SampleRows kRows{
-    {"AsfH264Aac", VX_STREAM_ASF, kFileRoad, H264WithAac},
+    {"AsfH264Aac", VX_STREAM_ASF, kFileRoad, [] { return H264WithAac("-bf 0"); }},
+    {"AsfH264BFramesAac", VX_STREAM_ASF, kFileRoad, [] { return H264WithAac("-bf 2"); }},
     {"AsfMpeg4Mp3", VX_STREAM_ASF, kFileRoad, Mpeg4WithMp3},
     {"AsfJpegPcm", VX_STREAM_ASF, kFileRoad,
      [] { return FromFfmpeg("-c:v mjpeg -q:v 24 -c:a pcm_s16le -packet_size 700", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
     {"AsfWmvG711", VX_STREAM_ASF, kFileRoad,
      [] { return FromFfmpeg("-c:v wmv2 -q:v 12 -c:a pcm_alaw", VX_ENCODE_WMV2, VX_ENCODE_G711A); }},
+    {"AsfH265BFrames", VX_STREAM_ASF, kFileRoad, H265WithBFrames},
     {"AsfCompressedG711", VX_STREAM_ASF, kFileRoad, CompressedG711},
     {"AsfHikPs", VX_STREAM_ASF, kFileRoad, HikPs},
     {"AsfHikPrivate", VX_STREAM_ASF, kFileRoad, HikPrivate},

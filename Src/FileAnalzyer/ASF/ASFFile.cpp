@@ -158,6 +158,8 @@ int CASFFile::EmitFrame(MediaObject& object)
         return result;
     if (frame.frametype != kFrameAudio)
         frame.rate = FindRate(frame);
+    // Payloads mark only the key frames.
+    m_bPictures.Mark(frame, frame.Body(), m_header.GetVideoCodecData());
     std::optional<FrameInfo> demuxed;
     const bool hik = frame.frametype == kFrameVideo && frame.encodetype == kEncodeHikH264;
     if (const int result = hik ? ParseInnerFrame(frame, recipe, demuxed) : kOk; result != kOk)

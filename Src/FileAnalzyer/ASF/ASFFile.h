@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ESParse/BPictureFinder.h"
 #include "ESParse/ESParser.h"
 #include "FileAnalzyer/ASF/ASFCodecFixer.h"
 #include "FileAnalzyer/ASF/ASFDataObject.h"
@@ -77,6 +78,7 @@ private:
     MediaObject m_other{kFrameUnknown};
     std::optional<int> m_frameRate;
     std::unique_ptr<CESParser> m_pESParser; ///< For the rate, while the presentation times give none.
+    CBPictureFinder m_bPictures;
     FileInfo m_fileInfo{};
     CBlockList m_parseCopies;
     int m_nInnerStreamType = kStreamUnknown;

@@ -42,9 +42,6 @@ bool HasH264CodecInfo(ByteSpan sample)
     return false;
 }
 
-/// Enough of a picture for its first slice header, behind whatever units come before it.
-constexpr size_t kSliceSearchSize = 256;
-
 /// Writes start codes over the length fields of the units that begin within the first bytes of a sample; the last of
 /// them may be cut short.
 void MarkUnits(std::span<uint8_t> head)
@@ -80,7 +77,7 @@ int CMP4File::ParseFile(const FilePtr& file, IIndexCallBack& sink)
     if (result == kOk)
         result = CallBackFrameList(*file, sink);
     m_parseCopies = {};
-    m_sliceParser = nullptr;
+    m_bPictures.Reset();
     SetProcess(kProgressDone);
     return result != kOk ? result : NotedResult();
 }
@@ -223,27 +220,18 @@ int CMP4File::CompleteFrame(FrameInfo& frame, const Sample& sample, CReadAhead& 
 /// The sync sample table tells I from P; only a slice header tells a B picture.
 void CMP4File::FindBPicture(FrameInfo& frame, const Sample& sample)
 {
-    if (frame.frametype != kFrameVideo || frame.valid != kStatusOk ||
-        (frame.encodetype != kEncodeH264 && frame.encodetype != kEncodeH265))
+    if (frame.valid != kStatusOk || !CBPictureFinder::MayBeB(frame))
         return;
-    std::array<uint8_t, kSliceSearchSize> copy{};
-    ByteSpan head = frame.Body().first(std::min(frame.Body().size(), kSliceSearchSize));
+    std::array<uint8_t, CBPictureFinder::kHeadSize> copy{};
+    ByteSpan head = frame.Body();
     if (head.empty()) {
-        const std::span<uint8_t> bytes = std::span(copy).first(std::min<size_t>(sample.size, kSliceSearchSize));
+        const std::span<uint8_t> bytes = std::span(copy).first(std::min<size_t>(sample.size, copy.size()));
         if (ReadSample(sample.offset, bytes) != kOk)
             return;
         MarkUnits(bytes);
         head = bytes;
     }
-    if (!m_sliceParser) {
-        m_sliceParser = CreateESParser(frame.encodetype);
-        if (!m_sliceParser)
-            return;
-        // H.265 slice headers need the parameter sets.
-        m_sliceParser->GetFrameType(m_moov.GetCodecInfo(kFrameVideo));
-    }
-    if (m_sliceParser->GetFrameType(head) == kSubtypeB)
-        frame.framesubtype = kSubtypeB;
+    m_bPictures.Mark(frame, head, m_moov.GetCodecInfo(kFrameVideo));
 }
 
 uint32_t CMP4File::JudgeSample(const FrameInfo& frame, const Sample& sample) const

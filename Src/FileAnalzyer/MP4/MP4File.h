@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AVTool/Adts.h"
+#include "ESParse/BPictureFinder.h"
 #include "ESParse/ESParser.h"
 #include "FileAnalzyer/MP4/MoovBox.h"
 #include "FileAnalzyer/MP4/ReadAhead.h"
@@ -57,7 +58,7 @@ private:
     bool m_deliverData = true; ///< Until the sink answers a negative value.
     CBlockList m_parseCopies;
     std::unique_ptr<CESParser> m_esParser;
-    std::unique_ptr<CESParser> m_sliceParser; ///< Of H.264 and H.265, for the B pictures.
+    CBPictureFinder m_bPictures;
 };
 
 } // namespace Tovra::Vexil
