@@ -1,6 +1,8 @@
 // Turns the samples of the tests into inputs of the fuzz targets, in a directory for each. Usage: WriteSeeds DIRECTORY
 
+#include "Formats/FlvSamples.h"
 #include "Formats/KxavSamples.h"
+#include "Formats/Mp4Samples.h"
 #include "Formats/RtpSamples.h"
 #include "IVS/IvsSamples.h"
 #include "Input.h"
@@ -59,6 +61,49 @@ void WriteSample(const fs::path& root, const Sample& sample)
     }
 }
 
+/// One H.264 unit behind its 32-bit length.
+Bytes LengthPrefixed(uint8_t nalHeader, size_t size, unsigned seed)
+{
+    return ByteWriter().BE32(size + 1).U8(nalHeader).Append(RandomBytes(size, seed));
+}
+
+/// Pictures larger than a file block, key frames that get the parameter sets in front, and AAC between them.
+Bytes FlvWithLargeAvcTags()
+{
+    const Bytes sequenceHeader{0x17, 0, 0,    0,    0,    1, 0x42, 0, 30,   0xFF, 0xE1,
+                               0,    3, 0x67, 0x42, 0x11, 1, 0,    2, 0x68, 0xCE};
+    std::vector<Bytes> tags{FlvTag(kFlvVideo, sequenceHeader), FlvTag(kFlvAudio, {0xAF, 0, 0x12, 0x10})};
+    for (unsigned i = 0; i < 6; ++i) {
+        const bool key = i % 3 == 0;
+        const Bytes units = LengthPrefixed(key ? 0x65 : 0x41, 5000 + i * 4000, i);
+        tags.push_back(FlvTag(kFlvVideo, ByteWriter().U8(key ? 0x17 : 0x27).U8(1).BE24(0).Append(units), i * 40));
+        tags.push_back(FlvTag(kFlvAudio, Concat({{0xAF, 1}, RandomBytes(200, i)}), i * 40 + 20));
+    }
+    return FlvFile(tags);
+}
+
+/// Samples larger than a file block, which get start codes, parameter sets and ADTS headers in front of them.
+Bytes Mp4WithLargeSamples()
+{
+    const Bytes avcC = Mp4Box("avcC", {{1, 66, 0, 30, 0xFF, 0xE1, 0, 2, 0x67, 1, 1, 0, 2, 0x68, 2}});
+    Mp4Track video{"vide", Mp4VideoStsd("avc1", avcC), {}};
+    for (unsigned i = 0; i < 5; ++i)
+        video.samples.push_back(LengthPrefixed(i % 2 == 0 ? 0x65 : 0x41, 3000 + i * 7000, i));
+    Mp4Track audio{"soun", Mp4AudioStsd("mp4a", Mp4Esds(0x40, {0x12, 0x10})), {}};
+    for (unsigned i = 0; i < 8; ++i)
+        audio.samples.push_back(RandomBytes(300 + i, i));
+    return Mp4Movie{{video, audio}}.File();
+}
+
+void WriteBuilt(const fs::path& root, const std::string& name, int streamType, Roads roads, const Bytes& media)
+{
+    const Controls given{.chunkSizes = {1400, 3, 500, 47}, .streamType = static_cast<uint8_t>(streamType)};
+    for (const auto& [road, target] : {std::pair(kStreamRoad, "Stream"), std::pair(kFileRoad, "File")}) {
+        if ((roads & road) != 0)
+            WriteSizes(root / target / name, media, given);
+    }
+}
+
 void WriteRtpSample(const fs::path& root, const RtpSample& sample)
 {
     ByteWriter framed;
@@ -78,6 +123,8 @@ int main(int argc, char** argv)
     const fs::path root = argv[1];
     for (const Sample& sample : AllSamples())
         WriteSample(root, sample);
+    WriteBuilt(root, "FlvLargeAvcTags", VX_STREAM_FLV, kBothRoads, FlvWithLargeAvcTags());
+    WriteBuilt(root, "Mp4LargeSamples", VX_STREAM_MP4, kFileRoad, Mp4WithLargeSamples());
     for (const RtpSample& sample : RtpSamples())
         WriteRtpSample(root, sample);
     for (const Ivs::Sample& sample : Ivs::Samples())
