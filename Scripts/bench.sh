@@ -85,5 +85,13 @@ make_set 13M 12 16 -preset ultrafast -threads 4 -bf 0 -x264-params slices=1 -crf
 # Two B frames between all references. Only a large buffer lets the rate reach the cap on so short a clip.
 make_set 2M-B 1.5 2.5 -preset veryfast -bf 2 -x264-params b-adapt=0:scenecut=0 -b:v 2M -maxrate 2M -bufsize 8M
 
+# A file that ffmpeg wrote in small pieces sits in the page cache in small pages, which a read copies out up to half
+# again as slowly as the pages that reading ahead makes. Every file is dropped from the cache and read once, so that
+# all of them are warm the same way, whichever program wrote them.
+for file in "$media"/*/long.*; do
+    dd if="$file" iflag=nocache count=0 status=none
+    cat "$file" >/dev/null
+done
+
 build/bench/VexilBench "$media/8M" "$media/13M" "$media/2M-B" --benchmark_repetitions="${RUNS:-9}" \
     --benchmark_enable_random_interleaving "$@"
