@@ -19,7 +19,7 @@ public:
 
     /// The bytes of a frame that this completes go into `copies`. kOk or kErrOutOfMemory.
     int InputPacket(const RTPPacket& packet, CBlockList& copies, IFrameCallBack& sink);
-    void Clear();
+    void Clear() override;
 
 private:
     void UnpackH264(ByteSpan payload);
