@@ -32,14 +32,21 @@ public:
                     pairsOf[pair >> 8] += isLead == 0 ? 1 : 0;
                     isLead = 1;
                 }
+                AdmitAfterZeros(words);
             }
         }
         SortIntoBuckets(pairsOf);
     }
 
     constexpr bool Has(uint8_t first, uint8_t second) const { return m_isLead[Index(first, second)] != 0; }
-    bool IsLeadAt(const uint8_t* bytes) const { return m_isLead[LoadLE16(bytes)] != 0; }
-    /// The first of the positions [from, end) whose two bytes are a lead pair, or `end`. Reads up to `end` + 1.
+    /// Whether the two bytes are a lead pair and, where they are two zeros, the third may follow them in a word. Video
+    /// is full of zero pairs that begin no word, such as those that escape its start codes.
+    bool IsLeadAt(const uint8_t* bytes) const
+    {
+        const uint16_t pair = LoadLE16(bytes);
+        return m_isLead[pair] != 0 && (pair != 0 || m_isAfterZeros[bytes[2]] != 0);
+    }
+    /// The first of the positions [from, end) where IsLeadAt holds, or `end`. Reads up to `end` + 1.
     size_t Find(const uint8_t* bytes, size_t from, size_t end) const;
 
     /// What a vector can look up: of each nibble of the two bytes, the buckets that admit it, eight to a table. A pair
@@ -85,12 +92,23 @@ private:
         }
     }
 
+    /// The third bytes of the words that begin with two zeros.
+    constexpr void AdmitAfterZeros(const WordRange& words)
+    {
+        if (words.first >> 16 != 0)
+            return;
+        const uint32_t last = words.last >> 16 == 0 ? words.last >> 8 : 0xFF;
+        for (uint32_t third = words.first >> 8; third <= last; ++third)
+            m_isAfterZeros[third] = 1;
+    }
+
     static constexpr void Admit(std::array<NibbleTables::Table, 2>& tables, uint32_t nibble, int bucket)
     {
         tables[bucket / 8][nibble] |= static_cast<uint8_t>(1 << bucket % 8);
     }
 
     std::array<uint8_t, UINT16_MAX + 1> m_isLead{};
+    std::array<uint8_t, 256> m_isAfterZeros{};
     NibbleTables m_nibbles{};
 };
 

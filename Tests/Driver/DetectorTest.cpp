@@ -98,6 +98,24 @@ TEST(Detector, TheScanOffersEveryWordThatAProbeActsOn)
     EXPECT_GT(held, 1000U);
 }
 
+TEST(Detector, TheScanPassesOverZeroPairsThatBeginNoWord)
+{
+    std::vector<WordRange> words(CFormatProbes::Words().begin(), CFormatProbes::Words().end());
+    words.push_back(kTalliedWords);
+    for (uint32_t third = 0; third < 256; ++third) {
+        const uint32_t lowest = third << 8;
+        const uint32_t highest = lowest | 0xFF;
+        const bool begins = std::ranges::any_of(
+            words, [&](const WordRange& range) { return range.first <= highest && range.last >= lowest; });
+        for (const size_t pos : {size_t{0}, size_t{5}, size_t{32}, size_t{61}}) {
+            const std::vector<size_t> offered = Offered(ByteWriter().Fill(pos, '.').BE24(third).Fill(64 - pos, '.'));
+            EXPECT_EQ(std::ranges::binary_search(offered, pos), begins) << third << " " << pos;
+        }
+    }
+    // Video escapes the zero pairs in its payload by this byte, and nothing else begins with them.
+    EXPECT_FALSE(std::ranges::binary_search(Offered(ByteWriter().Fill(8, '.').BE24(3).Fill(8, '.')), 8));
+}
+
 TEST(Detector, AWordThatHasToRecurCountsOnceAtAnyChunkSize)
 {
     const struct {
