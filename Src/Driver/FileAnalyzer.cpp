@@ -9,14 +9,25 @@
 namespace Tovra::Vexil {
 namespace {
 
-/// Reads on until the format is known or the file ends.
+/// Reads on until the format is known or the file ends. Each block is read into the view behind the bytes that it
+/// keeps, so that no block buffer is needed and nothing is copied.
 int DetectFileType(IFileManipulate& file, int& type)
 {
     CFormatDetector detector;
     CLogicData view;
-    const int result = ForEachBlock(file, kWholeFile, [&](ByteSpan block) {
-        return view.SetData(block) == kOk && (type = detector.Detect(view)) == kStreamUnknown;
-    });
+    int result = kOk;
+    while (type == kStreamUnknown) {
+        const std::span<uint8_t> room = view.GetRoom(kFileBlockSize);
+        if (room.empty())
+            break;
+        const int64_t count = file.Read(room.data(), static_cast<int64_t>(room.size()));
+        view.Append(static_cast<size_t>(std::max<int64_t>(count, 0)));
+        if (count <= 0) {
+            result = count < 0 ? kErrFileRead : kOk;
+            break;
+        }
+        type = detector.Detect(view);
+    }
     if (type == kStreamUnknown)
         type = detector.DetectAtEnd(view);
     return result;
