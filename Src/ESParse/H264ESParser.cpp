@@ -165,7 +165,7 @@ void CH264ESParser::OnNalUnit(const ESUnit& unit, PictureInfo& picture)
     const int nalType = NalType(unit.code);
     if (IsSlice(nalType)) {
         const SliceParam slice = ParseSlice(unit.rest);
-        if (!m_bFirstSliceRead && !unit.rest.empty()) {
+        if (!m_bFirstSliceRead && HasSliceHeader(unit)) {
             m_lastParse.firstType = slice.type;
             m_bFirstSliceRead = true;
         }
