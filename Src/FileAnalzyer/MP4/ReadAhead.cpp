@@ -28,14 +28,14 @@ void CReadAhead::Advance(int64_t offset, size_t size)
         return;
     if (size <= kLargestSample)
         MoveOn(offset);
-    else if (offset >= m_blockOffset && offset < HeldEnd() && HeldEnd() == m_blockEnd && IsUntaken(offset, HeldEnd()))
+    else if (Holds(offset) && HeldEnd() == m_blockEnd && IsUntaken(offset, HeldEnd()))
         Extend(end);
 }
 
 void CReadAhead::MoveOn(int64_t offset)
 {
     const int64_t start = std::max<int64_t>(offset - kFrontRoom, 0);
-    const bool keep = start >= m_blockOffset && start < HeldEnd() && IsUntaken(offset, HeldEnd());
+    const bool keep = Holds(start) && IsUntaken(offset, HeldEnd());
     const size_t kept = keep ? HeldEnd() - start : 0;
     m_block.DropFront(keep ? start - m_blockOffset : m_block.GetLength());
     m_blockOffset = start;
@@ -75,7 +75,7 @@ std::span<uint8_t> CReadAhead::Take(int64_t offset, size_t size, size_t front)
 int CReadAhead::Read(int64_t offset, std::span<uint8_t> bytes)
 {
     size_t held = 0;
-    if (offset >= m_blockOffset && offset < HeldEnd()) {
+    if (Holds(offset)) {
         held = std::min<size_t>(bytes.size(), HeldEnd() - offset);
         held = IsUntaken(offset, offset + static_cast<int64_t>(held)) ? held : 0;
         std::copy_n(m_block.GetData() + (offset - m_blockOffset), held, bytes.data());

@@ -33,6 +33,8 @@ private:
     };
 
     int64_t HeldEnd() const { return m_blockOffset + m_block.GetLength(); }
+    /// Whether the block holds the byte at `offset`.
+    bool Holds(int64_t offset) const { return offset >= m_blockOffset && offset < HeldEnd(); }
     void MoveOn(int64_t offset);
     void Extend(int64_t end);
     bool IsUntaken(int64_t start, int64_t end) const;
