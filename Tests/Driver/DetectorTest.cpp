@@ -52,6 +52,14 @@ Bytes KxAudioFrame(bool longHeader = false)
     return ByteWriter().BE32(0x1F0).U8(1).U8(0).LE16(4).Fill(longHeader ? 8 : 0).Text("....");
 }
 
+/// The words that some probe acts on, and those that the statistics tally.
+std::vector<WordRange> ScannedWords()
+{
+    std::vector<WordRange> words(CFormatProbes::Words().begin(), CFormatProbes::Words().end());
+    words.push_back(kTalliedWords);
+    return words;
+}
+
 /// The positions that the scan offers to the probes.
 std::vector<size_t> Offered(const Bytes& bytes)
 {
@@ -64,8 +72,7 @@ std::vector<size_t> Offered(const Bytes& bytes)
 
 TEST(Detector, TheScanOffersEveryWordThatAProbeActsOn)
 {
-    std::vector<WordRange> words(CFormatProbes::Words().begin(), CFormatProbes::Words().end());
-    words.push_back(kTalliedWords);
+    const std::vector<WordRange> words = ScannedWords();
     for (const WordRange& range : words) {
         for (const uint32_t word : {range.first, range.last, range.first + (range.last - range.first) / 2}) {
             // Before, inside and after a run of bytes that the scan takes whole, and at the end of the input.
@@ -100,8 +107,7 @@ TEST(Detector, TheScanOffersEveryWordThatAProbeActsOn)
 
 TEST(Detector, TheScanPassesOverZeroPairsThatBeginNoWord)
 {
-    std::vector<WordRange> words(CFormatProbes::Words().begin(), CFormatProbes::Words().end());
-    words.push_back(kTalliedWords);
+    const std::vector<WordRange> words = ScannedWords();
     for (uint32_t third = 0; third < 256; ++third) {
         const uint32_t lowest = third << 8;
         const uint32_t highest = lowest | 0xFF;
