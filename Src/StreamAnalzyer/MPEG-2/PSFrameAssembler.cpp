@@ -8,7 +8,6 @@
 #include <utility>
 
 namespace Tovra::Vexil {
-namespace {} // namespace
 
 void CPSFrameAssembler::SetEncodeType(int encodeType)
 {
