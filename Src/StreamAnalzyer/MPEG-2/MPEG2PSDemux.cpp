@@ -171,8 +171,10 @@ bool CMPEG2PSDemux::ParseHikDescriptors(CByteReader descriptors)
 bool CMPEG2PSDemux::ParsePES(ByteSpan pes)
 {
     constexpr uint8_t kMpeg2Mark = 0x80;
-    if (pes.size() < kPESFixedHeaderSize || (pes[kPESFlagsPos] & kMpeg2Mark) == 0 ||
-        PESHeaderLength(pes.first<kPESFixedHeaderSize>()) > pes.size())
+    if (pes.size() < kPESFixedHeaderSize || (pes[kPESFlagsPos] & kMpeg2Mark) == 0)
+        return false;
+    const size_t headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>());
+    if (headerLength > pes.size())
         return false;
 
     const uint32_t code = LoadBE32(pes.data());
@@ -187,7 +189,6 @@ bool CMPEG2PSDemux::ParsePES(ByteSpan pes)
         m_info.pts = pts & ~uint64_t{1};
 
     // The last byte of the header is taken for the flags, whatever it is.
-    const size_t headerLength = PESHeaderLength(pes.first<kPESFixedHeaderSize>());
     const uint8_t flags = pes[headerLength - 1];
     if ((flags & PESPayloadInfo::kContinuesFrame) == 0) {
         const auto held = std::exchange(m_pending, std::nullopt);
