@@ -52,7 +52,7 @@ int CTsChnStream::InputAnyPacket(TSPacket packet, const TSFilePos* filePos, cons
     if (!m_bStarted)
         return kOk;
 
-    if (std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize) {
+    if (IsFull()) {
         VX_LOG_ENDLESS_FRAME();
         Clear();
         return kOk;

@@ -66,11 +66,14 @@ private:
 
     void SetType(TSStreamKind kind);
     int InputAnyPacket(TSPacket packet, const TSFilePos* filePos, const TimeInfo& date);
+    /// Whether one more packet would take the frame in progress past kMaxFrameSize.
+    bool IsFull() const
+    {
+        return std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) > kMaxFrameSize - kTSPacketSize;
+    }
     bool HasRoom(bool logged) const
     {
-        constexpr size_t kMaxLength = kMaxFrameSize - kTSPacketSize;
-        return m_frameBuffer.GetCapacity() - m_frameBuffer.GetLength() >= kTSFullPayload &&
-               std::max<size_t>(m_frameBuffer.GetLength(), m_packetLog.GetLength()) <= kMaxLength &&
+        return m_frameBuffer.GetCapacity() - m_frameBuffer.GetLength() >= kTSFullPayload && !IsFull() &&
                (!logged || m_packetLog.HasRoom());
     }
     /// The packet's elementary-stream bytes, where a PES packet may begin.
