@@ -1,6 +1,7 @@
 #include "AVTool/AudioFrame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tovra::Vexil {
 namespace {
@@ -37,14 +38,52 @@ AudioStatus TakeMonoFrame(ByteSpan data, size_t length, int sampleRate, int bitR
     return status;
 }
 
+constexpr int kLayerIII = 3;
+
+int MpegAudioEncodeType(const MpegAudioHeader& header)
+{
+    return header.layer == kLayerIII ? kEncodeMP3 : kEncodeMP2;
+}
+
+/// A header that a frame can have, though perhaps of the free format.
+bool IsUsable(const MpegAudioHeader& header)
+{
+    constexpr int kForbiddenBitrate = 15;
+    return header.hasSyncword && header.layer != 0 && header.bitrateIndex != kForbiddenBitrate &&
+           header.SampleRate() != 0;
+}
+
+/// The first header in a payload that the header behind its frame, or the end of the payload, confirms. A packet that
+/// begins inside a frame holds false syncwords before it.
+std::optional<MpegAudioHeader> FindConfirmedMpegAudioHeader(ByteSpan payload)
+{
+    constexpr uint8_t kSyncByte = 0xFF;
+    for (size_t pos = 0; pos + kMpegAudioHeaderSize <= payload.size(); ++pos) {
+        const auto* sync = static_cast<const uint8_t*>(std::memchr(&payload[pos], kSyncByte, payload.size() - pos));
+        if (!sync)
+            break;
+        pos = static_cast<size_t>(sync - payload.data());
+        const std::optional<MpegAudioHeader> header = ReadMpegAudioHeader(payload.subspan(pos));
+        if (!header || !header->hasSyncword || !header->OpensStream())
+            continue;
+        const size_t end = pos + header->FrameLength();
+        if (end == payload.size())
+            return header;
+        if (end > payload.size())
+            continue;
+        if (const auto next = ReadMpegAudioHeader(payload.subspan(end));
+            next && next->hasSyncword && header->IsFollowedBy(*next))
+            return header;
+    }
+    return std::nullopt;
+}
+
 AudioStatus ParseMpegAudio(ByteSpan data, PS_AUDIO_INFO& info)
 {
     constexpr int kFreeFormat = 0;
-    constexpr int kForbiddenBitrate = 15;
     while (data.size() > kMpegAudioHeaderSize) {
         const MpegAudioHeader header = *ReadMpegAudioHeader(data);
-        if (!header.hasSyncword || header.layer == 0 || header.bitrateIndex == kForbiddenBitrate ||
-            header.SampleRate() == 0) {
+        if (!IsUsable(header)) {
             data = data.subspan(1);
             continue;
         }
@@ -55,6 +94,18 @@ AudioStatus ParseMpegAudio(ByteSpan data, PS_AUDIO_INFO& info)
         data = data.subspan(kMpegAudioHeaderSize);
     }
     return AudioStatus::NeedMoreData;
+}
+
+/// An ADTS header at the start of a payload, followed by another of the same rate or by the end of the payload.
+bool IsConfirmedAdts(ByteSpan payload)
+{
+    const auto adts = ReadAdtsHeader(payload);
+    if (!adts || !adts->hasSyncword || adts->layer != 0 || adts->config.SampleRate() == 0 ||
+        adts->frameLength < kAdtsHeaderSize || adts->frameLength > payload.size())
+        return false;
+    const auto next = ReadAdtsHeader(payload.subspan(adts->frameLength));
+    return adts->frameLength == payload.size() ||
+           (next && next->hasSyncword && next->layer == 0 && next->config.samplingIndex == adts->config.samplingIndex);
 }
 
 AudioStatus ParseAac(ByteSpan data, PS_AUDIO_INFO& info)
@@ -152,17 +203,29 @@ size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info)
     return static_cast<size_t>(info.frame.data() - data.data()) + info.frame.size();
 }
 
-void DescribeMpegAudio(ByteSpan payload, FrameInfo& frame)
+void CMpegAudioTrack::Describe(ByteSpan payload, FrameInfo& frame)
 {
-    PS_AUDIO_INFO info;
-    ParseAudioFrame(payload, PS_AUDIO_MPEG, info);
-    // A packet may hold only the middle of a frame, and so no header.
-    if (info.sample_rate == 0)
+    std::optional<MpegAudioHeader> header = FindConfirmedMpegAudioHeader(payload);
+    // A lone frame that the packet cuts short, or one of the free format, is believed where it begins the packet.
+    if (const auto first = ReadMpegAudioHeader(payload); !header && first && IsUsable(*first))
+        header = first;
+    if (header)
+        m_last = header;
+    if (!m_last)
         return;
-    frame.bitspersec = info.bit_rate;
-    frame.samplespersec = info.sample_rate;
-    frame.bitspersample = info.bits_per_sample;
-    frame.channels = info.channels;
+    frame.encodetype = MpegAudioEncodeType(*m_last);
+    frame.bitspersec = m_last->Bitrate();
+    frame.samplespersec = m_last->SampleRate();
+    frame.bitspersample = kDecodedBits;
+    frame.channels = m_last->Channels();
+}
+
+int ProbeAudioCodec(ByteSpan payload)
+{
+    if (IsConfirmedAdts(payload))
+        return kEncodeAAC;
+    const std::optional<MpegAudioHeader> mpeg = FindConfirmedMpegAudioHeader(payload);
+    return mpeg ? MpegAudioEncodeType(*mpeg) : kEncodeUnknown;
 }
 
 } // namespace Tovra::Vexil

@@ -6,6 +6,7 @@
 #include "AVTool/MpegAudio.h"
 #include "Records/FrameInfo.h"
 
+#include <optional>
 #include <variant>
 
 namespace Tovra::Vexil {
@@ -62,8 +63,26 @@ struct PS_AUDIO_INFO {
 /// MPEG audio frame are written even when the frame is cut short. For a type without a parser the data is one frame.
 size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info);
 
-/// Takes the bit rate, sample rate, sample size and channels of the first MPEG audio frame header in a payload. A
-/// payload without a header leaves the frame as it is.
-void DescribeMpegAudio(ByteSpan payload, FrameInfo& frame);
+/// The codec of the MPEG audio or ADTS frame that a payload begins with, where the header behind that frame agrees or
+/// the payload ends first; kEncodeUnknown for anything else.
+int ProbeAudioCodec(ByteSpan payload);
+
+/// Describes the frames of a stream that its container calls MPEG audio, which may be of any layer: by the first header
+/// of a payload that the next header confirms. A payload without one takes what the last one said, so that packets
+/// that begin inside a frame, as DVD and other muxers write them, get neither a false syncword's values nor none.
+class CMpegAudioTrack {
+public:
+    /// Writes the encode type (layer III or the others), the bit rate, the sample rate, the sample size and the
+    /// channels; a stream that has shown no header yet leaves the frame as it is.
+    void Describe(ByteSpan payload, FrameInfo& frame);
+
+private:
+    std::optional<MpegAudioHeader> m_last;
+};
+
+constexpr bool IsMpegAudio(int encodeType)
+{
+    return encodeType == kEncodeMP2 || encodeType == kEncodeMP3;
+}
 
 } // namespace Tovra::Vexil

@@ -87,7 +87,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, PsRoads, testing::Bool(), [](const auto& road) { return road.param ? "File" : "Stream"; });
 
-TEST_P(PsRoads, VideoNeedsAMapAndAudioDoesNot)
+TEST_P(PsRoads, VideoWaitsForAMapOrItsCodecsHeadersAndAudioDoesNot)
 {
     const Frames frames = Parse(Concat({VideoPack(kIdr), AudioPack({1}, 900), Pes(kPrivateId, Pes(kAudioId, {2})),
                                         MapPack(kH264), VideoPack(kIdr, 1800), VideoPack(kPredicted, 2700)}));
@@ -96,6 +96,31 @@ TEST_P(PsRoads, VideoNeedsAMapAndAudioDoesNot)
     EXPECT_EQ(Values(frames, &Frame::timestamp), (Ints{10, 20, 30}));
     EXPECT_EQ(Values(frames, &Frame::frameseq), (Ints{1, 1, 2}));
     EXPECT_EQ(frames[0].samplespersec, 16000);
+}
+
+/// ffmpeg writes no map, as DVDs have none, and fills every pack whatever it cuts: the codecs show in the payloads, and
+/// a packet of sound may begin inside a frame, behind bytes that look like a header.
+TEST_P(PsRoads, StreamsWithoutAMapAreToldByTheirPayloads)
+{
+    const struct {
+        const char* codecs;
+        Ints video, audio; ///< Encode type; then sample rate and channels.
+    } cases[] = {
+        {"-c:v libx264 -c:a libmp3lame -ar 22050", {VX_ENCODE_H264}, {VX_ENCODE_MP3, 22050, 1}},
+        {"-c:v mpeg2video -c:a mp2 -ar 48000 -b:a 384k", {VX_ENCODE_MPEG2}, {VX_ENCODE_MP2, 48000, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Ffmpeg(kVideoInput + kAudioInput + c.codecs, "vob");
+        const Frames frames = Parse(ReadFile(path));
+        const Frames video = OfType(frames, VX_FRAME_VIDEO);
+        const Frames audio = OfType(frames, VX_FRAME_AUDIO);
+        EXPECT_EQ(Concat(Bodies(video)), Concat(VideoPackets(path))) << c.codecs;
+        EXPECT_EQ(Concat(Bodies(audio)), Concat(AudioPackets(path))) << c.codecs;
+        for (const Frame& f : video)
+            EXPECT_EQ(Ints{f.encodetype}, c.video) << c.codecs;
+        for (const Frame& f : audio)
+            EXPECT_EQ((Ints{f.encodetype, f.samplespersec, f.channels}), c.audio) << c.codecs;
+    }
 }
 
 TEST_P(PsRoads, ACodecChangeEndsTheFrameInProgress)
@@ -359,13 +384,14 @@ struct TypeCollector : IFrameCallBack {
     Ints types;
 };
 
-TEST(PsStream, OptionsWithholdFrames)
+TEST(PsStream, OptionsChooseWhatDecidesTheFrames)
 {
     const Bytes sound = AudioPack({1}, 0);
     const Bytes bytes = Concat({VideoPacks(kH264, {kPredicted}), sound, VideoPack(kIdr), VideoPack(kPredicted), sound});
     const std::pair<const char*, Ints> cases[] = {
         {"drop_frames_before_i", {kFrameVideo, kFrameAudio, kFrameVideo}},
-        {"auto_detect_video_encode_type", {kFrameAudio, kFrameAudio}},
+        // The codec comes from the payload instead of the map.
+        {"auto_detect_video_encode_type", {kFrameAudio, kFrameVideo, kFrameVideo, kFrameAudio, kFrameVideo}},
     };
     for (const auto& [option, expected] : cases) {
         CPSStream stream;

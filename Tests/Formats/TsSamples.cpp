@@ -41,6 +41,13 @@ Content Mpeg2WithMp2()
                      VX_ENCODE_MPEG2, VX_ENCODE_MP2, 32000, 2);
 }
 
+/// Layer III under the stream type of all MPEG audio.
+Content H264WithMp3()
+{
+    return ContentOf(TsFile("-c:v libx264 -sc_threshold 0 -c:a libmp3lame -ar 22050"), VX_ENCODE_H264, VX_ENCODE_MP3,
+                     22050);
+}
+
 Content Mpeg4WithAac()
 {
     return ContentOf(TsFile("-c:v mpeg4 -q:v 12 -c:a aac -b:a 16k"), VX_ENCODE_MPEG4, VX_ENCODE_AAC);
@@ -98,6 +105,7 @@ const SampleRows kRows{
     {"TsH264", VX_STREAM_TS, kBothRoads, H264WithAac},
     {"TsMpeg2", VX_STREAM_TS, kBothRoads, Mpeg2WithMp2},
     {"TsMpeg4", VX_STREAM_TS, kBothRoads, Mpeg4WithAac},
+    {"TsMp3", VX_STREAM_TS, kBothRoads, H264WithMp3},
     {"TsThreeAudioStreams", VX_STREAM_TS, kBothRoads, H264WithThreeMp2},
     {"TsH265Camera", VX_STREAM_TS, kBothRoads, H265FromCamera},
 };

@@ -58,6 +58,7 @@ size_t CPSPackParser::AddVideoPES(ByteSpan pes, int64_t offset)
         m_nCurPts = pts;
     // The frame that a change of codec ends must not use up what the map has said about the next one.
     const int subtype = payload.priority ? m_nNextPrivSubtype : kSubtypeB;
+    m_map.DetectVideoCodec(payload.data);
     m_assembler.SetEncodeType(m_map.VideoEncodeType());
     m_nNextPrivSubtype = subtype;
     // The first frame is dated by the map before it, not by one that comes before it is complete.

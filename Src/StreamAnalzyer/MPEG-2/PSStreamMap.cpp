@@ -1,6 +1,7 @@
 #include "StreamAnalzyer/MPEG-2/PSStreamMap.h"
 
 #include "AVTool/AudioFrame.h"
+#include "ESParse/CodecProbe.h"
 #include "ESParse/StartCode.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/Log.h"
@@ -54,11 +55,8 @@ int G726EncodeType(int bitRate)
 void DescribeFromPayload(FrameInfo& frame)
 {
     frame.samplespersec = AssumedSampleRate(frame.encodetype);
-    if (frame.encodetype == kEncodeAAC) {
+    if (frame.encodetype == kEncodeAAC)
         GetADTSAudioInfo(frame.Body(), frame);
-    } else if (frame.encodetype == kEncodeMP2) {
-        DescribeMpegAudio(frame.Body(), frame);
-    }
 }
 
 } // namespace
@@ -178,8 +176,34 @@ int CPSStreamMap::Classify(uint32_t code)
     return IsVideoStreamID(code) ? kFrameVideo : kFrameUnknown;
 }
 
-void CPSStreamMap::DescribeAudio(FrameInfo& frame) const
+void CPSStreamMap::DetectVideoCodec(ByteSpan payload)
 {
+    if (m_nVideoEncodeType != kEncodeUnknown)
+        return;
+    // The codes that the stream types of these codecs give.
+    switch (ProbeVideoCodec(payload)) {
+    case ProbedCodec::MPEG2:
+        m_nVideoEncodeType = kEncodeMPEG2;
+        break;
+    case ProbedCodec::MPEG4:
+        m_nVideoEncodeType = kEncodeMPEG4;
+        break;
+    case ProbedCodec::H264:
+        m_nVideoEncodeType = kEncodeH264;
+        break;
+    case ProbedCodec::H265:
+        m_nVideoEncodeType = kEncodeH265;
+        break;
+    case ProbedCodec::Unknown:
+        break;
+    }
+}
+
+void CPSStreamMap::DescribeAudio(FrameInfo& frame)
+{
+    // Files written without a map, as DVD and many recorders write them, still say what they hold in their headers.
+    if (m_nAudioEncodeType == kEncodeUnknown && !m_kxAudio && !m_hikAudio && !m_hikMedia)
+        m_nAudioEncodeType = ProbeAudioCodec(frame.Body());
     frame.encodetype = m_nAudioEncodeType;
     frame.channels = 1;
     frame.bitspersample = kDefaultBitsPerSample;
@@ -191,6 +215,8 @@ void CPSStreamMap::DescribeAudio(FrameInfo& frame) const
         DescribeHikAudio(frame);
     } else {
         DescribeFromPayload(frame);
+        if (IsMpegAudio(frame.encodetype))
+            m_mpegAudio.Describe(frame.Body(), frame);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AVTool/AudioFrame.h"
 #include "AVTool/HikMediaHeader.h"
 #include "StreamAnalzyer/MPEG-2/PSSyntax.h"
 
@@ -20,6 +21,8 @@ public:
     int Classify(uint32_t code);
     /// From now on the map is believed only about private video codecs.
     void IgnoreStandardVideoTypes(bool ignore) { m_bAutoDetectVideoEncodeType = ignore; }
+    /// A video stream that no map has named takes the codec that the start codes of its payload show.
+    void DetectVideoCodec(ByteSpan payload);
     void SetHIKMediaInfo(const HikMediaInfo& info) { m_hikMedia = info; }
 
     /// Plain until a private descriptor shows the variant.
@@ -27,8 +30,9 @@ public:
     int VideoEncodeType() const { return m_nVideoEncodeType; }
     const TimeInfo& Date() const { return m_curDate; }
     const std::optional<HikVideoDescriptor>& HikVideo() const { return m_hikVideo; }
-    /// Writes the codec and parameters of an audio frame that has its body.
-    void DescribeAudio(FrameInfo& frame) const;
+    /// Writes the codec and parameters of an audio frame that has its body. An audio stream that no map or descriptor
+    /// has named takes the codec that the frame header at the start of a body shows.
+    void DescribeAudio(FrameInfo& frame);
 
 private:
     bool ParseEntries(CByteReader entries);
@@ -43,6 +47,7 @@ private:
     int m_nStreamType = kStreamPS;
     int m_nVideoEncodeType = kEncodeUnknown;
     int m_nAudioEncodeType = kEncodeUnknown;
+    CMpegAudioTrack m_mpegAudio;
     TimeInfo m_curDate{};
     std::optional<KXAudioDescriptor> m_kxAudio;
     std::optional<HikVideoDescriptor> m_hikVideo;

@@ -139,7 +139,7 @@ void CTsChnStream::DeliverAudio(FrameInfo frame)
             frame.samplespersec = adts->config.SampleRate();
     }
     if (codec == kEncodeMP2)
-        DescribeMpegAudio(frame.Body(), frame);
+        m_mpegAudio.Describe(frame.Body(), frame);
     frame.frameseq = NextAudioFrameSeq();
     m_sink.OnFrame(frame, *this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AVTool/AudioFrame.h"
 #include "ESParse/ESParser.h"
 #include "Pipeline/FrameHelper.h"
 #include "StreamAnalzyer/MPEG-2/TSPacketLog.h"
@@ -93,6 +94,7 @@ private:
     TSStreamKind m_kind;
     std::unique_ptr<CESParser> m_pESParser;
     CFrameRateEstimator m_rateEstimator;
+    CMpegAudioTrack m_mpegAudio;
     bool m_bStarted = false;
     bool m_bGotIFrame = false;
 
