@@ -9,25 +9,8 @@
 namespace Tovra::Vexil {
 namespace {
 
-constexpr uint8_t kTypeVendorData = 0x55;
-constexpr uint8_t kTypeUnclassified = 0x80;
-constexpr uint8_t kTypeAudio = 0xF0;
-constexpr uint8_t kTypeData = 0xF1;
-constexpr uint8_t kTypeSecondData = 0xF2;
-constexpr uint8_t kTypeJpeg = 0xFB;
-constexpr uint8_t kTypeP = 0xFC;
-constexpr uint8_t kTypeI = 0xFD;
-constexpr uint8_t kTypeB = 0xFE;
-
-constexpr size_t kExtensionLengthPos = 22;
-constexpr uint8_t kVariantWatermark = 6;
 constexpr int kLongestTypicalFrame = 10 * 1024 * 1024;
 
-/// By the variant byte.
-constexpr std::array<uint8_t, 24> kDataSubKinds{15, 0,  0,  0, 0, 7,  0,  0,  13, 12, 10, 9,
-                                                17, 14, 11, 0, 0, 22, 21, 23, 0,  24, 25, 26};
-constexpr size_t kEarlyDataSubKindCount = 15;
-constexpr int kSubKindVendorZero = 256;
 constexpr int kSubKindShortPrefix = 21;
 constexpr int kSubKindLongPrefix = 22;
 constexpr int kSubKindKeys = 25;
@@ -37,20 +20,6 @@ struct KXAVWaterMark {
     uint32_t crc;
     uint32_t dataLength;
 };
-
-int VideoSubtype(uint8_t type, uint8_t variant)
-{
-    switch (type) {
-    case kTypeI:
-        return variant == 1 ? kSubtypeIVariant1 : variant == 2 ? kSubtypeIVariant2 : kSubtypeI;
-    case kTypeP:
-        return variant == 1 ? kSubtypePVariant1 : kSubtypeP;
-    case kTypeB:
-        return kSubtypeB;
-    default:
-        return kSubtypeJPEG;
-    }
-}
 
 /// The fields of a prefix that begins with its own length, which the body then loses.
 std::optional<CByteReader> TakePrefix(FrameInfo& frame, size_t clearLength, size_t lengthSize)
@@ -80,66 +49,17 @@ int WatermarkSubtype(uint32_t tag, int otherwise)
 
 } // namespace
 
-KXAVFrameHead KXAVFrameHead::Read(std::span<const uint8_t, kKxavHeadSize> bytes)
-{
-    return {.type = bytes[4],
-            .variant = bytes[5],
-            .sequence = static_cast<int32_t>(LoadLE32(&bytes[8])),
-            .totalLength = static_cast<int32_t>(LoadLE32(&bytes[12])),
-            .date = LoadLE32(&bytes[16]),
-            .timestampMs = LoadLE16(&bytes[20]),
-            .extensionLength = bytes[kExtensionLengthPos],
-            .checkByteHolds = Sum8(bytes.first<kKxavHeadSize - 1>()) == bytes[23]};
-}
-
-bool KXAVFrameHead::IsWatermark() const
-{
-    return variant == kVariantWatermark;
-}
-
-bool KXAVFrameHead::IsSound() const
-{
-    return checkByteHolds && totalLength >= PayloadPos() + kKxavTailSize && totalLength < kMaxFrameSize;
-}
-
 bool KXAVFrameHead::IsTypical() const
 {
-    constexpr std::array kTypes{kTypeUnclassified, kTypeAudio, kTypeData, kTypeJpeg, kTypeP, kTypeI, kTypeB};
+    constexpr std::array kTypes{KxavType::kUnclassified,
+                                KxavType::kAudio,
+                                KxavType::kData,
+                                KxavType::kJpeg,
+                                KxavType::kP,
+                                KxavType::kI,
+                                KxavType::kB};
     return checkByteHolds && totalLength >= 0 && totalLength <= kLongestTypicalFrame &&
            std::ranges::count(kTypes, type) != 0;
-}
-
-void KXAVFrameHead::Classify(KxavRevision revision, FrameInfo& frame) const
-{
-    const bool early = revision == KxavRevision::Early;
-    frame.frametype = kFrameUnknown;
-    frame.framesubtype = 0;
-    if (type >= kTypeJpeg && type <= kTypeB) {
-        frame.frametype = kFrameVideo;
-        frame.framesubtype = VideoSubtype(type, variant);
-    } else if (type == kTypeAudio) {
-        frame.frametype = kFrameAudio;
-    } else if (type == kTypeData || (type == kTypeSecondData && !early)) {
-        frame.frametype = kFrameData;
-        if (variant < (early ? kEarlyDataSubKindCount : kDataSubKinds.size()))
-            frame.framesubtype = kDataSubKinds[variant];
-    } else if (type == kTypeVendorData) {
-        frame.frametype = kFrameData;
-        frame.framesubtype = variant != 0 ? variant : kSubKindVendorZero;
-    }
-}
-
-KXAVFrameTail KXAVFrameTail::Read(ByteSpan frame)
-{
-    const auto tail = frame.last<kKxavTailSize>();
-    return {LoadBE32(&tail[0]), LoadLE32(&tail[4])};
-}
-
-ByteSpan KxavPayload(ByteSpan frame)
-{
-    const size_t end = frame.size() - kKxavTailSize;
-    // A file can change between its parse and a read by index.
-    return frame.first(end).subspan(std::min<size_t>(kKxavHeadSize + frame[kExtensionLengthPos], end));
 }
 
 void TakeDataPrefix(FrameInfo& frame, size_t clearLength)
