@@ -94,18 +94,19 @@ int BlockTableSize(const uint8_t* descriptor)
 /// One pass over an extension area. `d` is always the descriptor in hand, whose size has been checked.
 class CDescriptorWalk {
 public:
-    CDescriptorWalk(KxavRevision revision, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
-        : m_early(revision == KxavRevision::Early), m_frame(frame), m_ext(ext)
+    CDescriptorWalk(KxavRevision revision, FrameInfo& frame, ExtKXAVIFrameInfo& ext, KxavNotes& notes)
+        : m_early(revision == KxavRevision::Early), m_frame(frame), m_ext(ext), m_notes(notes)
     {}
 
-    KxavNotes Run(ByteSpan area);
+    void Run(ByteSpan area);
 
 private:
     bool IsEmpty(ByteSpan rest) const;
     size_t SizeOf(ByteSpan rest) const;
-    void ApplyMedia(const uint8_t* d);
-    void ApplyPictureExtras(const uint8_t* d);
-    void ApplyIntegrity(const uint8_t* d);
+    // Each says whether it knows the tag.
+    bool ApplyMedia(const uint8_t* d);
+    bool ApplyPictureExtras(const uint8_t* d);
+    bool ApplyIntegrity(const uint8_t* d);
     void ApplySized(ByteSpan rest);
     void ApplyAudio(const uint8_t* fields);
     void ApplyAes256(ByteSpan descriptor);
@@ -126,11 +127,11 @@ private:
     const bool m_early;
     FrameInfo& m_frame;
     ExtKXAVIFrameInfo& m_ext;
-    KxavNotes m_notes;
+    KxavNotes& m_notes;
     int m_framePos = 0; ///< Of the descriptor in hand, from the frame's first byte.
 };
 
-KxavNotes CDescriptorWalk::Run(ByteSpan area)
+void CDescriptorWalk::Run(ByteSpan area)
 {
     for (ByteSpan rest = area; rest.size() >= 2;) {
         const size_t size = SizeOf(rest);
@@ -138,9 +139,8 @@ KxavNotes CDescriptorWalk::Run(ByteSpan area)
             break;
         m_framePos = kKxavHeadSize + static_cast<int>(area.size() - rest.size());
         if (rest[0] < kTagB0) {
-            ApplyMedia(rest.data());
-            ApplyPictureExtras(rest.data());
-            ApplyIntegrity(rest.data());
+            if (!ApplyMedia(rest.data()) && !ApplyPictureExtras(rest.data()))
+                ApplyIntegrity(rest.data());
         } else if (!IsEmpty(rest)) {
             ApplySized(rest);
         }
@@ -149,7 +149,6 @@ KxavNotes CDescriptorWalk::Run(ByteSpan area)
 
     if (m_frame.encodetype == kEncodeMPEG4 || m_frame.encodetype == kEncodeH264Dvr)
         m_frame.deinterlace = kDeinterlaceUnknown;
-    return m_notes;
 }
 
 /// Whether a descriptor that states its size has no room for content, and so counts as padding.
@@ -173,57 +172,59 @@ size_t CDescriptorWalk::SizeOf(ByteSpan rest) const
                                                : 0);
 }
 
-void CDescriptorWalk::ApplyMedia(const uint8_t* d)
+bool CDescriptorWalk::ApplyMedia(const uint8_t* d)
 {
     switch (d[0]) {
     case kTagSmallPicture:
         m_frame.deinterlace = Deinterlace(d[1]);
         m_frame.width = d[2] * 8;
         m_frame.height = d[3] * 8;
-        break;
+        return true;
     case kTagPicture:
         m_frame.deinterlace = Deinterlace(d[1]);
         m_frame.width = LoadLE16(d + 4);
         m_frame.height = LoadLE16(d + 6);
-        break;
+        return true;
     case kTagVideoCodec:
         m_frame.encodetype = Lookup(kVideoCodecs, kEarlyVideoCodecCount, d[2]);
         m_frame.rate = m_notes.ownRate = d[3];
-        break;
+        return true;
     case kTagExactRate:
         m_frame.encodetype = Lookup(kVideoCodecs, kEarlyVideoCodecCount, d[2]);
         m_frame.ratevalue = LoadLE16(d + 4);
         m_frame.ratedenominator = LoadLE16(d + 6);
-        break;
+        return true;
     case kTagRotation:
         m_frame.rotationangle = d[1];
-        break;
+        return true;
     case kTagSvcLayer:
         m_frame.svcalllevels = d[1];
         m_frame.svclevelorder = d[2];
         m_notes.hasSvcLayer = true;
-        break;
+        return true;
     case kTagAudio:
         ApplyAudio(d + 1);
-        break;
+        return true;
     case kTagLongAudio:
         ApplyAudio(d + 2);
         m_frame.bitspersec = Lookup(kBitRates, kEarlyBitRateCount, d[5]);
-        break;
+        return true;
     case kTagAudioChannel:
         m_frame.matotalchannels = d[1];
         m_frame.macurchannel = d[2];
-        break;
+        return true;
     case kTagForeignStream:
         m_frame.tpcompanytype = LoadLE16(d + 2);
         m_frame.tpstreamheaderlen = LoadLE16(d + 4);
-        break;
+        return true;
     case kTagMillisecond:
         m_frame.millisecond = m_early ? 0 : LoadLE16(d + 2);
-        break;
+        return true;
     case kTagMark:
         m_frame.markflag = m_early ? 0 : d[1] & 0x80;
-        break;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -236,38 +237,38 @@ void CDescriptorWalk::ApplyAudio(const uint8_t* fields)
     m_frame.samplespersec = SampleRateFromIndex(fields[2]);
 }
 
-void CDescriptorWalk::ApplyPictureExtras(const uint8_t* d)
+bool CDescriptorWalk::ApplyPictureExtras(const uint8_t* d)
 {
     switch (d[0]) {
     case kTagCustomChange:
         m_ext.customchangetype = d[1];
         m_ext.custonchangelen = d[2];
         m_ext.custonchangevalue = d[3];
-        break;
+        return true;
     case kTagFog:
         m_ext.fogvalid = 1;
         m_ext.fogthmode = d[1];
         m_ext.fogthintension = d[2];
         m_ext.fogairlightmode = d[3];
         m_ext.fogairlightintension = d[4];
-        break;
+        return true;
     case kTagFisheyeMount:
         m_ext.fisheyegain = d[1];
         m_ext.fisheyedenoiselevel = d[2];
         m_ext.fishinstallstyle = d[3];
-        break;
+        return true;
     case kTagFisheyeCircle:
         m_ext.fisheyecorrectmode = d[1];
         m_ext.fisheyecircle_x = LoadLE16(d + 2);
         m_ext.fisheyecircle_y = LoadLE16(d + 4);
         m_ext.fisheyeradius = LoadLE16(d + 6);
-        break;
+        return true;
     case kTagAspectRatio:
         m_ext.ratiowidth = d[1];
         m_ext.ratioheigth = d[2];
         m_ext.ratioencodewidth = d[3];
         m_ext.ratioencodeheight = d[4];
-        break;
+        return true;
     case kTagBlocks:
         m_ext.n_slice = d[1];
         m_ext.m_slice = d[2];
@@ -275,34 +276,38 @@ void CDescriptorWalk::ApplyPictureExtras(const uint8_t* d)
         m_ext.blockheight = LoadLE16(d + 5);
         m_ext.blockdataoffset = static_cast<uint16_t>(m_framePos + kLongSize);
         m_ext.blockdatasize = static_cast<uint16_t>(BlockTableSize(d));
-        break;
+        return true;
+    default:
+        return false;
     }
 }
 
-void CDescriptorWalk::ApplyIntegrity(const uint8_t* d)
+bool CDescriptorWalk::ApplyIntegrity(const uint8_t* d)
 {
     switch (d[0]) {
     case kTagPayloadCheck:
         m_notes.payloadCheck = {LoadLE32(d + 1), d[7]};
-        break;
+        return true;
     case kTagWholeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestWholeEncryptType);
         NoteAesDescriptor();
         m_notes.wholePayloadEncrypted = true;
-        break;
+        return true;
     case kTagRangeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestRangeEncryptType);
         m_frame.encryptoffset = LoadLE16(d + 2);
         m_frame.encryptlen = static_cast<int32_t>(LoadLE32(d + 4));
         NoteAesDescriptor();
-        break;
+        return true;
     case kTagSignature:
         m_ext.digtalsignaturesamplelen |= LoadLE24(d + 1);
         m_ext.digtalsignatureencdeclen = LoadLE16(d + 4);
         m_ext.digtalsignaturedigestalgorithm |= d[6] == 0;
         m_ext.digtalsignatureencryptalogrithm |= d[7] == 0;
         m_ext.digtalsignatureencdecptr = d + kLongSize;
-        break;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -363,7 +368,9 @@ bool KxavPayloadCheck::HoldsFor(ByteSpan payload) const
 
 KxavNotes ParseExtension(ByteSpan area, KxavRevision revision, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
-    return CDescriptorWalk(revision, frame, ext).Run(area);
+    KxavNotes notes;
+    CDescriptorWalk(revision, frame, ext, notes).Run(area);
+    return notes;
 }
 
 } // namespace Tovra::Vexil
