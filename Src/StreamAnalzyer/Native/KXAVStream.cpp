@@ -69,7 +69,8 @@ FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
 
     const KxavNotes notes = Describe(bytes, head, frame, ext);
     ext.frameseq = frame.frameseq;
-    Decrypt(frame);
+    if (m_keys)
+        Decrypt(frame);
 
     if (frame.frametype == kFrameVideo) {
         ext.extsubtype = frame.framesubtype;
@@ -94,7 +95,7 @@ FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
 
 void CKXAVStream::Decrypt(FrameInfo& frame)
 {
-    const auto outcome = m_keys ? m_keys->DecryptFrame(frame) : CKxavKeys::Outcome::NothingToDo;
+    const auto outcome = m_keys->DecryptFrame(frame);
     if (outcome == CKxavKeys::Outcome::Decrypted) {
         frame.decrypted = 1;
         m_lastUsedKeys = m_keys;
@@ -103,13 +104,21 @@ void CKXAVStream::Decrypt(FrameInfo& frame)
     }
 }
 
+void CKXAVStream::KeepKeyFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo& ext)
+{
+    m_keyFrameInfos[frame.svclevelorder] = {frame, COwnedExtInfo(&ext)};
+}
+
 void CKXAVStream::KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
-    if (IsKeyPicture(frame))
-        m_keyFrameInfos[frame.svclevelorder] = {frame, COwnedExtInfo(&ext)};
-
+    if (IsKeyPicture(frame)) {
+        KeepKeyFrame(frame, ext);
+        return;
+    }
+    if (!IsPredictedPicture(frame))
+        return;
     const auto key = m_keyFrameInfos.find(frame.svclevelorder);
-    if (!IsPredictedPicture(frame) || key == m_keyFrameInfos.end())
+    if (key == m_keyFrameInfos.end())
         return;
 
     InheritFromKeyPicture(frame, key->second.frame);

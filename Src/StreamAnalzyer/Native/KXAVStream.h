@@ -34,8 +34,11 @@ private:
 
     FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
                            ExtKXAVIFrameInfo& ext) override;
+    /// With keys set.
     void Decrypt(FrameInfo& frame);
     void KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
+    /// Kept apart from the frames that inherit, which are most.
+    void KeepKeyFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo& ext);
 
     std::map<uint8_t, KeyFrame> m_keyFrameInfos; ///< The last of each SVC layer.
     std::shared_ptr<const CKxavKeys> m_keys;     ///< Replaced, never changed.

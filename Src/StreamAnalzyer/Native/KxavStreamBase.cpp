@@ -1,13 +1,7 @@
 #include "StreamAnalzyer/Native/KxavStreamBase.h"
 
-#include "Pipeline/FrameHelper.h"
-#include "Tools/Time.h"
-
 namespace Tovra::Vexil {
 namespace {
-
-/// A head is not looked at before this many bytes of its frame and the next have come.
-constexpr int kMinBytesForHead = 48;
 
 constexpr uint8_t FirstByte(uint32_t word)
 {
@@ -27,21 +21,35 @@ bool CKxavStreamBase::IsFrameHead(uint32_t window) const
 
 FrameOutcome CKxavStreamBase::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
-    if (view.GetBE32(pos) == m_dialect.tailMagic) {
-        // Delivered, so that the caller learns of the frame that lost its head.
-        frame.valid = kStatusStrayTail;
-        frame.framedatalen = kHeadWordSize;
-        return FrameOutcome::Frame();
-    }
-    if (!view.HasRange(pos, IsFlushing() ? kKxavHeadSize : kMinBytesForHead))
+    ByteSpan start = view.GetSpan(pos, kMinBytesForHead);
+    if (start.empty())
+        start = GetShortStart(view, pos);
+    if (start.size() >= kHeadWordSize && LoadBE32(start.data()) == m_dialect.tailMagic)
+        return MarkStrayTail(frame);
+    if (start.size() < kKxavHeadSize)
         return FrameOutcome::NeedsInput();
 
-    const auto head = KXAVFrameHead::Read(view.GetSpan(pos, kKxavHeadSize).first<kKxavHeadSize>());
+    const auto head = KXAVFrameHead::Read(start.first<kKxavHeadSize>());
     if (!head.IsSound())
         return MarkDamaged(frame);
-    if (!view.HasRange(pos, head.totalLength))
+    const ByteSpan bytes = view.GetSpan(pos, head.totalLength);
+    if (bytes.empty())
         return FrameOutcome::NeedsInput();
-    return FillFrame(view.GetSpan(pos, head.totalLength), head, frame, ext);
+    return FillFrame(bytes, head, frame, ext);
+}
+
+ByteSpan CKxavStreamBase::GetShortStart(CLogicData& view, int pos) const
+{
+    const ByteSpan head = IsFlushing() ? view.GetSpan(pos, kKxavHeadSize) : ByteSpan();
+    return head.empty() ? view.GetSpan(pos, kHeadWordSize) : head;
+}
+
+FrameOutcome CKxavStreamBase::MarkStrayTail(FrameInfo& frame)
+{
+    // Delivered, so that the caller learns of the frame that lost its head.
+    frame.valid = kStatusStrayTail;
+    frame.framedatalen = kHeadWordSize;
+    return FrameOutcome::Frame();
 }
 
 FrameOutcome CKxavStreamBase::MarkDamaged(FrameInfo& frame)
@@ -50,65 +58,22 @@ FrameOutcome CKxavStreamBase::MarkDamaged(FrameInfo& frame)
     return FrameOutcome::Damaged(frame);
 }
 
-KxavNotes CKxavStreamBase::Describe(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
-                                    ExtKXAVIFrameInfo& ext) const
+void CKxavStreamBase::DeliverGapPlaceholder(const FrameInfo& frame)
 {
-    head.Classify(m_dialect.revision, frame);
-    frame.frameseq = head.sequence;
-    frame.timestamp = head.timestampMs;
-    frame.SetDate(PackedTimeToDate(head.date));
-    frame.SetData(bytes);
-    frame.SetBody(KxavPayload(bytes));
-
-    const KxavNotes notes =
-        ParseExtension(bytes.subspan(kKxavHeadSize, head.extensionLength), m_dialect.revision, frame, ext);
-    frame.streamtype = notes.hasSvcLayer ? kStreamSVC : m_dialect.streamType;
-    if (notes.wholePayloadEncrypted)
-        frame.encryptlen = std::max(static_cast<int>(frame.framebodylen) - frame.encryptoffset, 0);
-    return notes;
+    FrameInfo placeholder{};
+    placeholder.frametype = frame.frametype;
+    placeholder.frameseq = static_cast<int32_t>(int64_t{frame.frameseq} - 1);
+    placeholder.valid = kStatusSequenceGap;
+    DeliverFrame(placeholder, nullptr);
 }
 
-void CKxavStreamBase::CheckSequence(const FrameInfo& frame)
-{
-    if (frame.frametype != kFrameVideo || frame.matotalchannels != 0)
-        return;
-
-    const uint32_t step = static_cast<uint32_t>(frame.frameseq) - static_cast<uint32_t>(m_nLastVideoSeq);
-    if (m_nLastVideoSeq != kNoSequence && step > 1) {
-        FrameInfo placeholder{};
-        placeholder.frametype = frame.frametype;
-        placeholder.frameseq = static_cast<int32_t>(int64_t{frame.frameseq} - 1);
-        placeholder.valid = kStatusSequenceGap;
-        DeliverFrame(placeholder, nullptr);
-    }
-    m_nLastVideoSeq = frame.frameseq;
-}
-
-void CKxavStreamBase::CheckPayload(const KXAVFrameHead& head, std::optional<KxavPayloadCheck> check, bool isClear,
-                                   FrameInfo& frame)
+void CKxavStreamBase::CheckPayloadAndWatermark(const KXAVFrameHead& head, const std::optional<KxavPayloadCheck>& check,
+                                               bool isClear, FrameInfo& frame)
 {
     if (check && !check->HoldsFor(KxavPayload(frame.Data())))
         frame.valid = kStatusBadChecksum;
     else if (head.IsWatermark() && isClear && !TakeWatermark(frame))
         frame.valid = kStatusBadWatermark;
-}
-
-bool CKxavStreamBase::IsKeyPicture(const FrameInfo& frame)
-{
-    return frame.frametype == kFrameVideo && IsIFrameSubtype(frame.framesubtype);
-}
-
-bool CKxavStreamBase::IsPredictedPicture(const FrameInfo& frame)
-{
-    return frame.frametype == kFrameVideo && !IsKeyPicture(frame) && frame.framesubtype != kSubtypeJPEG;
-}
-
-void CKxavStreamBase::InheritFromKeyPicture(FrameInfo& frame, const FrameInfo& key)
-{
-    InheritPictureFormat(frame, key);
-    frame.ratevalue = key.ratevalue;
-    frame.ratedenominator = key.ratedenominator;
-    frame.rotationangle = key.rotationangle;
 }
 
 int CKxavStreamBase::ParseFrameInfo(FrameInfo& frame) const
