@@ -4,12 +4,18 @@ namespace Tovra::Vexil {
 
 int CKXAVFile::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
+    if (frame.decrypted)
+        NoteKeys();
+    return CStreamFile::OnFrame(frame, ext);
+}
+
+void CKXAVFile::NoteKeys()
+{
     const auto& keys = Analyzer().LastUsedKeys();
-    if (frame.decrypted && (m_stretches.empty() || m_stretches.back().keys != keys)) {
+    if (m_stretches.empty() || m_stretches.back().keys != keys) {
         const CVXAutoMutexLock lock(m_readMutex);
         m_stretches.push_back({IndexAtMarks().fileoffset, keys});
     }
-    return CStreamFile::OnFrame(frame, ext);
 }
 
 int CKXAVFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies)

@@ -20,6 +20,8 @@ private:
     };
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
+    /// Begins a stretch where a decrypted frame used other keys than the one before it.
+    void NoteKeys();
 
     std::vector<Stretch> m_stretches; ///< In file order; changed under `m_readMutex`.
 };
