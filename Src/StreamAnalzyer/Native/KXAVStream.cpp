@@ -74,9 +74,13 @@ FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
 
     if (frame.frametype == kFrameVideo) {
         ext.extsubtype = frame.framesubtype;
-        if (!IsPredictedPicture(frame))
+        if (IsPredictedPicture(frame)) {
+            InheritFromKeyFrame(notes.ownRate, frame, ext);
+        } else {
             UpdatePicSize(frame, ext);
-        KeepKeyFrameInfo(notes.ownRate, frame, ext);
+            if (IsKeyPicture(frame))
+                KeepKeyFrame(frame, ext);
+        }
     } else if (frame.frametype == kFrameData) {
         const size_t clearLength = ClearLength(frame);
         // A key that the cipher refuses leaves the one before it in use.
@@ -109,14 +113,8 @@ void CKXAVStream::KeepKeyFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo& 
     m_keyFrameInfos[frame.svclevelorder] = {frame, COwnedExtInfo(&ext)};
 }
 
-void CKXAVStream::KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+void CKXAVStream::InheritFromKeyFrame(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
-    if (IsKeyPicture(frame)) {
-        KeepKeyFrame(frame, ext);
-        return;
-    }
-    if (!IsPredictedPicture(frame))
-        return;
     const auto key = m_keyFrameInfos.find(frame.svclevelorder);
     if (key == m_keyFrameInfos.end())
         return;

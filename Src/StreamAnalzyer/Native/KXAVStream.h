@@ -36,9 +36,10 @@ private:
                            ExtKXAVIFrameInfo& ext) override;
     /// With keys set.
     void Decrypt(FrameInfo& frame);
-    void KeepKeyFrameInfo(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
-    /// Kept apart from the frames that inherit, which are most.
+    /// The records of the last key frame of its layer, for the frames that follow it.
     void KeepKeyFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo& ext);
+    /// What a P or B frame takes from the key frame of its layer, if one came.
+    void InheritFromKeyFrame(int ownRate, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
 
     std::map<uint8_t, KeyFrame> m_keyFrameInfos; ///< The last of each SVC layer.
     std::shared_ptr<const CKxavKeys> m_keys;     ///< Replaced, never changed.
