@@ -195,6 +195,27 @@ TEST(Kxav, ADamagedHeadOrTailCostsThatFrameOnly)
     }
 }
 
+TEST(Kxav, FramesShorterThanTheBytesThatAHeadWaitsForComeOutAtTheEnd)
+{
+    // Audio frames of 32 and 40 bytes, then a tail without its frame in the last bytes of the stream.
+    constexpr size_t kTailSize = 8;
+    const Bytes tiny = KxavFrame{.type = kKxavAudio}.Build();
+    const Bytes small = KxavFrame{.type = kKxavAudio, .payload = Bytes(8, 0x11)}.Build();
+    const Bytes bytes = Concat({tiny, small, Bytes(tiny.end() - kTailSize, tiny.end())});
+    for (const size_t chunkSize : {kWhole, size_t{1}, size_t{9}}) {
+        const Frames frames = StreamRoad(VX_STREAM_KXAV).Parse(bytes, chunkSize);
+        EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_STRAY_TAIL))
+            << chunkSize;
+        EXPECT_THAT(Field(frames, &Frame::framedatalen), ElementsAre(32, 40, 4)) << chunkSize;
+
+        // Cut one byte short, the second frame waits, and the flush finds only its tail.
+        StreamRoad road(VX_STREAM_KXAV);
+        const Frames fed = road.Feed(std::span(bytes).first(tiny.size() + small.size() - 1), chunkSize);
+        EXPECT_THAT(Field(fed, &Frame::framedatalen), ElementsAre(32)) << chunkSize;
+        EXPECT_THAT(Field(road.Flush(), &Frame::valid), ElementsAre(VX_STATUS_STRAY_TAIL)) << chunkSize;
+    }
+}
+
 TEST(Kxav, ChecksumsAndWatermarks)
 {
     const auto checked = [](uint32_t value, uint8_t kind) {
