@@ -59,6 +59,17 @@ constexpr Resolution kResolutions[] = {
     {0x1005, 96, 80, 64},    {0x1006, 320, 0, 240},   {0x1007, 160, 0, 128},   {0x1008, 528, 384, 320},
 };
 
+static_assert(std::ranges::all_of(kResolutions, [](const Resolution& row) {
+    return row.code == kResolutions[0].code + (&row - kResolutions);
+}));
+
+/// Null for a field that is no code, such as a width and height.
+const Resolution* FindResolution(uint32_t code)
+{
+    const uint32_t index = code - kResolutions[0].code;
+    return index < std::size(kResolutions) ? &kResolutions[index] : nullptr;
+}
+
 struct Codec {
     uint16_t code;
     int encodeType;
@@ -117,8 +128,8 @@ bool ReadPictureSize(uint32_t field, const CHikPrivateStream::MediaInfo* media, 
     if (media && media->version == kVersionWithResolution)
         field = media->resolution;
 
-    const Resolution* row = std::ranges::find(kResolutions, field, &Resolution::code);
-    if (row == std::end(kResolutions)) {
+    const Resolution* row = FindResolution(field);
+    if (!row) {
         width = static_cast<uint16_t>(field);
         height = static_cast<uint16_t>(field >> 16);
         return true;
@@ -169,7 +180,7 @@ bool CHikPrivateStream::CheckBlockHeader(BlockHeader header, int width, int heig
 void CHikPrivateStream::OnClear()
 {
     m_nBlocksLeft = m_nScanPos = 0;
-    m_blockPos.clear();
+    m_blocks.clear();
 }
 
 int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushing)
@@ -185,24 +196,31 @@ int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushin
         [](int candidate) { return candidate + 1; });
     const int pos = end.Resume(view.GetSize(), kWordSize - 1);
 
-    if (flushing || (!m_blockPos.empty() && view.GetSize() - m_blockPos.front() > kMaxFrameSize))
+    if (flushing || (!m_blocks.empty() && view.GetSize() - m_blocks.front().pos > kMaxFrameSize))
         DeliverBlocks(view, sink);
 
-    const int keep = m_blockPos.empty() ? pos : m_blockPos.front();
-    for (int& blockPos : m_blockPos)
-        blockPos -= keep;
+    const int keep = m_blocks.empty() ? pos : m_blocks.front().pos;
+    for (BlockPlace& block : m_blocks)
+        block.pos -= keep;
     m_nScanPos = pos - keep;
     return view.Consume(keep);
 }
 
 std::optional<int> CHikPrivateStream::FindCandidate(CLogicData& view, int from) const
 {
-    return view.Find(from, kWordSize, [inGroup = m_nBlocksLeft > 0](ByteSpan piece) {
+    const auto isCandidate = [inGroup = m_nBlocksLeft > 0](const uint8_t* bytes) {
+        const uint32_t word = LoadBE32(bytes);
+        return word == kGroupWord ||
+               (inGroup ? KindOfBlock(std::span<const uint8_t, BlockField::kTypeSize>(bytes, BlockField::kTypeSize)) !=
+                              BlockKind::None
+                        : IsMediaInfoTag(word));
+    };
+    // Where the last group or block ended, the next one mostly begins.
+    if (const uint8_t* bytes = view.GetData(from, kWordSize); bytes && isCandidate(bytes))
+        return from;
+    return view.Find(from, kWordSize, [&isCandidate](ByteSpan piece) {
         for (size_t i = 0; i + kWordSize <= piece.size(); ++i) {
-            const uint32_t word = LoadBE32(&piece[i]);
-            if (word == kGroupWord ||
-                (inGroup ? KindOfBlock(piece.subspan(i).first<BlockField::kTypeSize>()) != BlockKind::None
-                         : IsMediaInfoTag(word)))
+            if (isCandidate(&piece[i]))
                 return i;
         }
         return piece.size();
@@ -213,7 +231,7 @@ FrameOutcome CHikPrivateStream::TakeCandidate(CLogicData& view, int pos, IFrameC
 {
     const uint32_t word = view.GetBE32(pos).value_or(0);
     if (word == kGroupWord)
-        return TakeGroupHeader(view, pos, sink);
+        return TakeGroupHeader(view, pos, sink, flushing);
     if (IsMediaInfoTag(word))
         return ParseMediaInfo(view.GetSpan(pos, kHikMediaHeaderSize));
     return TakeBlock(view, pos, sink, flushing);
@@ -250,20 +268,40 @@ void CHikPrivateStream::SetAudioCodec(uint16_t code)
         m_audio.bitsPerSec = codec.bitRate;
 }
 
-FrameOutcome CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink)
+FrameOutcome CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
 {
     const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
     if (header.empty())
         return FrameOutcome::NeedsInput();
-    const auto group = ReadGroup(header.first<kGroupHeaderSize>());
+    std::optional<Group> group = ReadGroup(header.first<kGroupHeaderSize>());
     if (!group)
         return FrameOutcome::NotAHead();
 
+    // In a sound stream groups and their blocks follow one another. The scan takes over where they do not, or where
+    // one cannot be taken yet.
+    int end = pos;
+    do {
+        end = TakeGroup(view, *group, end + kGroupHeaderSize, sink, flushing);
+        const ByteSpan next = view.GetSpan(end, kGroupHeaderSize);
+        group = next.empty() ? std::nullopt : ReadGroup(next.first<kGroupHeaderSize>());
+    } while (group);
+    return FrameOutcome::Skip(end - pos);
+}
+
+int CHikPrivateStream::TakeGroup(CLogicData& view, const Group& group, int pos, IFrameCallBack& sink, bool flushing)
+{
     // The group before may have lost some of its blocks.
     DeliverBlocks(view, sink);
-    m_group = *group;
-    m_nBlocksLeft = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
-    return FrameOutcome::Skip(kGroupHeaderSize);
+    m_group = group;
+    m_nBlocksLeft = group.blocks;
+    while (m_nBlocksLeft > 0) {
+        const std::optional<int> size = WholeBlockSize(view, pos, flushing);
+        if (!size)
+            break;
+        AddBlock(view, {pos, *size}, sink);
+        pos += *size;
+    }
+    return pos;
 }
 
 std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader header) const
@@ -274,44 +312,65 @@ std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader
     const uint32_t code = LoadLE32(&header[GroupField::kCode]);
     group.mark = code == kCodeTwoBFrames ? 2 : code == kCodeOneBFrame ? 1 : 0;
     group.rate = static_cast<int>(LoadLE32(&header[GroupField::kRate]) - kFieldBias);
-    group.date = PackedTimeToDate(LoadLE32(&header[GroupField::kTime]));
+    group.blocks = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
+    // Groups of the same second share their date.
+    if (const uint32_t time = LoadLE32(&header[GroupField::kTime]); time != group.packedTime) {
+        group.packedTime = time;
+        group.date = PackedTimeToDate(time);
+    }
     return group;
 }
 
 FrameOutcome CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
 {
+    if (const std::optional<int> size = WholeBlockSize(view, pos, flushing)) {
+        AddBlock(view, {pos, *size}, sink);
+        return FrameOutcome::Skip(*size);
+    }
+
     const ByteSpan header = view.GetSpan(pos, kBlockHeaderSize);
     if (header.empty())
         return FrameOutcome::NeedsInput();
     if (!CheckBlockHeader(header.first<kBlockHeaderSize>(), m_group.width, m_group.height))
         return FrameOutcome::NotAHead();
-
-    const int64_t length = LoadLE32(&header[BlockField::kLength]);
-    if (length > kMaxFrameSize - kBlockHeaderSize) {
+    if (int64_t{LoadLE32(&header[BlockField::kLength])} > kMaxFrameSize - kBlockHeaderSize) {
         VX_LOG(kLogWarning, "block is larger than %d bytes, dropped\n", kMaxFrameSize);
         return FrameOutcome::NotAHead();
     }
-    if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
-        return FrameOutcome::NeedsInput();
+    return FrameOutcome::NeedsInput();
+}
 
-    m_blockPos.push_back(pos);
+std::optional<int> CHikPrivateStream::WholeBlockSize(CLogicData& view, int pos, bool flushing) const
+{
+    const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
+    if (!header || !CheckBlockHeader(BlockHeader(header, kBlockHeaderSize), m_group.width, m_group.height))
+        return std::nullopt;
+    const int64_t length = LoadLE32(&header[BlockField::kLength]);
+    // A group is taken only with the bytes of a group header behind it, except at a flush.
+    if (length > kMaxFrameSize - kBlockHeaderSize ||
+        !view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
+        return std::nullopt;
+    return kBlockHeaderSize + static_cast<int>(length);
+}
+
+void CHikPrivateStream::AddBlock(CLogicData& view, BlockPlace block, IFrameCallBack& sink)
+{
+    m_blocks.push_back(block);
     if (--m_nBlocksLeft == 0)
         DeliverBlocks(view, sink);
-    return FrameOutcome::Skip(kBlockHeaderSize + static_cast<int>(length));
 }
 
 void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)
 {
-    for (const int pos : m_blockPos) {
-        const ByteSpan block = view.GetSpan(pos, kBlockHeaderSize + *view.GetLE32(pos + BlockField::kLength));
+    for (const BlockPlace& place : m_blocks) {
         FrameInfo frame;
         ZeroRecord(frame);
-        if (!BuildFrame(block, frame))
+        if (!BuildFrame(view.GetSpan(place.pos, place.size), frame))
             continue;
-        view.SetFrameMarks(pos + (frame.framebody - frame.framedata), pos);
+        view.SetFrameMarks(place.pos + (frame.framebody - frame.framedata), place.pos);
         sink.OnFrame(frame, nullptr);
     }
-    m_blockPos.clear();
+    m_blocks.clear();
 }
 
 /// False for a block that is neither audio nor video.

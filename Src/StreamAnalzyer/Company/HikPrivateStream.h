@@ -4,6 +4,7 @@
 #include "Pipeline/FrameOutcome.h"
 #include "Pipeline/ScanLoop.h"
 #include "Pipeline/StreamAnalzyer.h"
+#include "Tools/Time.h"
 
 #include <vector>
 
@@ -43,11 +44,19 @@ public:
 private:
     /// What holds for all blocks of a group.
     struct Group {
-        int width;
-        int height;
-        int rate;
-        uint8_t mark;
-        TimeInfo date;
+        int width = 0;
+        int height = 0;
+        int rate = 0;
+        int blocks = 0; ///< Announced by the header.
+        uint8_t mark = 0;
+        uint32_t packedTime = 0;
+        TimeInfo date = PackedTimeToDate(0); ///< Of `packedTime`.
+    };
+
+    /// A block of the open group that was found whole.
+    struct BlockPlace {
+        int pos;
+        int size; ///< With its header.
     };
 
     struct AudioFormat {
@@ -63,8 +72,14 @@ private:
     /// What stands at a position that looked like the start of something.
     FrameOutcome TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome ParseMediaInfo(ByteSpan block);
-    FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink);
+    FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    /// Opens `group`, whose blocks begin at `pos`, and takes those of them that can be taken at once, in a row. Returns
+    /// where they end.
+    int TakeGroup(CLogicData& view, const Group& group, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
+    /// The size of the block at `pos` with its header, when it is a block that can be taken now.
+    std::optional<int> WholeBlockSize(CLogicData& view, int pos, bool flushing) const;
+    void AddBlock(CLogicData& view, BlockPlace block, IFrameCallBack& sink);
     void SetAudioCodec(uint16_t code);
     std::optional<Group> ReadGroup(GroupHeader header) const;
     void DeliverBlocks(CLogicData& view, IFrameCallBack& sink);
@@ -76,8 +91,8 @@ private:
     AudioFormat m_audio{};
     int m_nVideoEncodeType = kEncodeHikPrivate;
     Group m_group{};
-    int m_nBlocksLeft = 0;       ///< Announced by the open group and not found yet.
-    std::vector<int> m_blockPos; ///< Found, and waiting for the rest of their group.
+    int m_nBlocksLeft = 0;            ///< Announced by the open group and not found yet.
+    std::vector<BlockPlace> m_blocks; ///< Found, and waiting for the rest of their group.
     int m_nScanPos = 0;
 };
 
