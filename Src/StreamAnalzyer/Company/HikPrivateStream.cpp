@@ -177,9 +177,50 @@ bool CHikPrivateStream::CheckBlockHeader(BlockHeader header, int width, int heig
     }
 }
 
+namespace {
+
+/// What taking the block at `pos` comes to, in a group of pictures of `width` by `height`: Skip past a block that can
+/// be taken now.
+FrameOutcome MeasureBlock(CLogicData& view, int pos, bool flushing, int width, int height)
+{
+    constexpr int kBlockHeaderSize = CHikPrivateStream::kBlockHeaderSize;
+    const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
+    if (!header)
+        return FrameOutcome::NeedsInput();
+    const int64_t length = LoadLE32(&header[BlockField::kLength]);
+    if (!CHikPrivateStream::CheckBlockHeader(CHikPrivateStream::BlockHeader(header, kBlockHeaderSize), width, height) ||
+        length > kMaxFrameSize - kBlockHeaderSize)
+        return FrameOutcome::NotAHead();
+    // A group is taken only with the bytes of a group header behind it, except at a flush.
+    if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : CHikPrivateStream::kGroupHeaderSize)))
+        return FrameOutcome::NeedsInput();
+    return FrameOutcome::Skip(kBlockHeaderSize + static_cast<int>(length));
+}
+
+/// The view size that the block at `pos`, which needs more input, waits for: below it MeasureBlock comes to the same.
+int WaitEnd(CLogicData& view, int pos)
+{
+    const std::optional<uint32_t> length = view.GetLE32(pos + BlockField::kLength);
+    return pos + (length ? static_cast<int>(*length) + CHikPrivateStream::kGroupHeaderSize
+                         : CHikPrivateStream::kBlockHeaderSize);
+}
+
+/// A block header that is valid but for a length beyond any frame.
+bool IsTooLarge(CLogicData& view, int pos, int width, int height)
+{
+    constexpr int kBlockHeaderSize = CHikPrivateStream::kBlockHeaderSize;
+    const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
+    return header &&
+           CHikPrivateStream::CheckBlockHeader(CHikPrivateStream::BlockHeader(header, kBlockHeaderSize), width,
+                                               height) &&
+           int64_t{LoadLE32(&header[BlockField::kLength])} > kMaxFrameSize - kBlockHeaderSize;
+}
+
+} // namespace
+
 void CHikPrivateStream::OnClear()
 {
-    m_nBlocksLeft = m_nScanPos = 0;
+    m_nBlocksLeft = m_nScanPos = m_nWaitEnd = 0;
     m_blocks.clear();
 }
 
@@ -191,9 +232,14 @@ int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushin
             return {};
         return {candidate + outcome.Size(), outcome.GetKind() == FrameOutcome::Kind::Skip};
     };
-    const ScanEnd end = RunScan(
-        m_nScanPos, flushing, [&](int from) { return FindCandidate(view, from); }, take,
-        [](int candidate) { return candidate + 1; });
+    const auto find = [&](int from) { return FindCandidate(view, from); };
+    // A block that waits for its bytes is not looked at again before they are all there.
+    const bool waiting = !flushing && view.GetSize() < m_nWaitEnd;
+    if (!waiting)
+        m_nWaitEnd = 0;
+    const ScanEnd end = waiting
+                            ? ScanEnd{m_nScanPos, m_nScanPos, m_nScanPos}
+                            : RunScan(m_nScanPos, flushing, find, take, [](int candidate) { return candidate + 1; });
     const int pos = end.Resume(view.GetSize(), kWordSize - 1);
 
     if (flushing || (!m_blocks.empty() && view.GetSize() - m_blocks.front().pos > kMaxFrameSize))
@@ -203,6 +249,8 @@ int CHikPrivateStream::Scan(CLogicData& view, IFrameCallBack& sink, bool flushin
     for (BlockPlace& block : m_blocks)
         block.pos -= keep;
     m_nScanPos = pos - keep;
+    if (m_nWaitEnd != 0)
+        m_nWaitEnd -= keep;
     return view.Consume(keep);
 }
 
@@ -273,35 +321,41 @@ FrameOutcome CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFram
     const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
     if (header.empty())
         return FrameOutcome::NeedsInput();
-    std::optional<Group> group = ReadGroup(header.first<kGroupHeaderSize>());
+    const std::optional<Group> group = ReadGroup(header.first<kGroupHeaderSize>());
     if (!group)
         return FrameOutcome::NotAHead();
-
-    // In a sound stream groups and their blocks follow one another. The scan takes over where they do not, or where
-    // one cannot be taken yet.
-    int end = pos;
-    do {
-        end = TakeGroup(view, *group, end + kGroupHeaderSize, sink, flushing);
-        const ByteSpan next = view.GetSpan(end, kGroupHeaderSize);
-        group = next.empty() ? std::nullopt : ReadGroup(next.first<kGroupHeaderSize>());
-    } while (group);
-    return FrameOutcome::Skip(end - pos);
+    OpenGroup(view, *group, sink);
+    return FrameOutcome::Skip(TakeRun(view, pos + kGroupHeaderSize, sink, flushing).pos - pos);
 }
 
-int CHikPrivateStream::TakeGroup(CLogicData& view, const Group& group, int pos, IFrameCallBack& sink, bool flushing)
+void CHikPrivateStream::OpenGroup(CLogicData& view, const Group& group, IFrameCallBack& sink)
 {
     // The group before may have lost some of its blocks.
-    DeliverBlocks(view, sink);
+    if (!m_blocks.empty())
+        DeliverBlocks(view, sink);
     m_group = group;
     m_nBlocksLeft = group.blocks;
-    while (m_nBlocksLeft > 0) {
-        const std::optional<int> size = WholeBlockSize(view, pos, flushing);
-        if (!size)
-            break;
-        AddBlock(view, {pos, *size}, sink);
-        pos += *size;
+}
+
+CHikPrivateStream::RunEnd CHikPrivateStream::TakeRun(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
+{
+    for (;;) {
+        const FrameOutcome block = m_nBlocksLeft > 0 ? MeasureBlock(view, pos, flushing, m_group.width, m_group.height)
+                                                     : FrameOutcome::NotAHead();
+        if (block.GetKind() == FrameOutcome::Kind::Skip) {
+            m_blocks.push_back({pos, block.Size()});
+            if (--m_nBlocksLeft == 0)
+                DeliverBlocks(view, sink);
+            pos += block.Size();
+            continue;
+        }
+        const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
+        const std::optional<Group> group = header.empty() ? std::nullopt : ReadGroup(header.first<kGroupHeaderSize>());
+        if (!group)
+            return {pos, block};
+        OpenGroup(view, *group, sink);
+        pos += kGroupHeaderSize;
     }
-    return pos;
 }
 
 std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader header) const
@@ -323,41 +377,17 @@ std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader
 
 FrameOutcome CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
 {
-    if (const std::optional<int> size = WholeBlockSize(view, pos, flushing)) {
-        AddBlock(view, {pos, *size}, sink);
-        return FrameOutcome::Skip(*size);
-    }
+    const RunEnd end = TakeRun(view, pos, sink, flushing);
+    if (end.pos != pos)
+        return FrameOutcome::Skip(end.pos - pos);
 
-    const ByteSpan header = view.GetSpan(pos, kBlockHeaderSize);
-    if (header.empty())
-        return FrameOutcome::NeedsInput();
-    if (!CheckBlockHeader(header.first<kBlockHeaderSize>(), m_group.width, m_group.height))
-        return FrameOutcome::NotAHead();
-    if (int64_t{LoadLE32(&header[BlockField::kLength])} > kMaxFrameSize - kBlockHeaderSize) {
+    // Nothing was taken: the block here is why.
+    if (end.block.NeedsMoreInput() && !flushing)
+        m_nWaitEnd = WaitEnd(view, pos);
+    else if (end.block.GetKind() == FrameOutcome::Kind::NotAHead &&
+             IsTooLarge(view, pos, m_group.width, m_group.height))
         VX_LOG(kLogWarning, "block is larger than %d bytes, dropped\n", kMaxFrameSize);
-        return FrameOutcome::NotAHead();
-    }
-    return FrameOutcome::NeedsInput();
-}
-
-std::optional<int> CHikPrivateStream::WholeBlockSize(CLogicData& view, int pos, bool flushing) const
-{
-    const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
-    if (!header || !CheckBlockHeader(BlockHeader(header, kBlockHeaderSize), m_group.width, m_group.height))
-        return std::nullopt;
-    const int64_t length = LoadLE32(&header[BlockField::kLength]);
-    // A group is taken only with the bytes of a group header behind it, except at a flush.
-    if (length > kMaxFrameSize - kBlockHeaderSize ||
-        !view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
-        return std::nullopt;
-    return kBlockHeaderSize + static_cast<int>(length);
-}
-
-void CHikPrivateStream::AddBlock(CLogicData& view, BlockPlace block, IFrameCallBack& sink)
-{
-    m_blocks.push_back(block);
-    if (--m_nBlocksLeft == 0)
-        DeliverBlocks(view, sink);
+    return end.block;
 }
 
 void CHikPrivateStream::DeliverBlocks(CLogicData& view, IFrameCallBack& sink)

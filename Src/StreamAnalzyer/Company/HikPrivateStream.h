@@ -73,13 +73,17 @@ private:
     FrameOutcome TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome ParseMediaInfo(ByteSpan block);
     FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    /// Opens `group`, whose blocks begin at `pos`, and takes those of them that can be taken at once, in a row. Returns
-    /// where they end.
-    int TakeGroup(CLogicData& view, const Group& group, int pos, IFrameCallBack& sink, bool flushing);
+    void OpenGroup(CLogicData& view, const Group& group, IFrameCallBack& sink);
+    /// Where a run of blocks and groups ends, and what the block there came to.
+    struct RunEnd {
+        int pos;
+        FrameOutcome block;
+    };
+
+    /// Takes the blocks and groups that follow from `pos` on without a gap, as the scan would find them. In a sound
+    /// stream they go as far as the input; the scan takes over at damage.
+    RunEnd TakeRun(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    /// The size of the block at `pos` with its header, when it is a block that can be taken now.
-    std::optional<int> WholeBlockSize(CLogicData& view, int pos, bool flushing) const;
-    void AddBlock(CLogicData& view, BlockPlace block, IFrameCallBack& sink);
     void SetAudioCodec(uint16_t code);
     std::optional<Group> ReadGroup(GroupHeader header) const;
     void DeliverBlocks(CLogicData& view, IFrameCallBack& sink);
@@ -94,6 +98,7 @@ private:
     int m_nBlocksLeft = 0;            ///< Announced by the open group and not found yet.
     std::vector<BlockPlace> m_blocks; ///< Found, and waiting for the rest of their group.
     int m_nScanPos = 0;
+    int m_nWaitEnd = 0; ///< Of the block at m_nScanPos; 0 when the scan looks again on the next call.
 };
 
 /// What an "HKH4" frame of another container holds: kStreamHikPrivate, kStreamHikPS or kStreamUnknown.
