@@ -321,20 +321,20 @@ FrameOutcome CHikPrivateStream::TakeGroupHeader(CLogicData& view, int pos, IFram
     const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
     if (header.empty())
         return FrameOutcome::NeedsInput();
-    const std::optional<Group> group = ReadGroup(header.first<kGroupHeaderSize>());
-    if (!group)
+    const std::optional<PictureSize> size = CheckGroup(header.first<kGroupHeaderSize>());
+    if (!size)
         return FrameOutcome::NotAHead();
-    OpenGroup(view, *group, sink);
+    OpenGroup(view, header.first<kGroupHeaderSize>(), *size, sink);
     return FrameOutcome::Skip(TakeRun(view, pos + kGroupHeaderSize, sink, flushing).pos - pos);
 }
 
-void CHikPrivateStream::OpenGroup(CLogicData& view, const Group& group, IFrameCallBack& sink)
+void CHikPrivateStream::OpenGroup(CLogicData& view, GroupHeader header, PictureSize size, IFrameCallBack& sink)
 {
     // The group before may have lost some of its blocks.
     if (!m_blocks.empty())
         DeliverBlocks(view, sink);
-    m_group = group;
-    m_nBlocksLeft = group.blocks;
+    SetGroup(header, size);
+    m_nBlocksLeft = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
 }
 
 CHikPrivateStream::RunEnd CHikPrivateStream::TakeRun(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
@@ -350,29 +350,35 @@ CHikPrivateStream::RunEnd CHikPrivateStream::TakeRun(CLogicData& view, int pos, 
             continue;
         }
         const ByteSpan header = view.GetSpan(pos, kGroupHeaderSize);
-        const std::optional<Group> group = header.empty() ? std::nullopt : ReadGroup(header.first<kGroupHeaderSize>());
-        if (!group)
+        const std::optional<PictureSize> size =
+            header.empty() ? std::nullopt : CheckGroup(header.first<kGroupHeaderSize>());
+        if (!size)
             return {pos, block};
-        OpenGroup(view, *group, sink);
+        OpenGroup(view, header.first<kGroupHeaderSize>(), *size, sink);
         pos += kGroupHeaderSize;
     }
 }
 
-std::optional<CHikPrivateStream::Group> CHikPrivateStream::ReadGroup(GroupHeader header) const
+std::optional<CHikPrivateStream::PictureSize> CHikPrivateStream::CheckGroup(GroupHeader header) const
 {
-    Group group = m_group;
-    if (!CheckGroupHeader(header, group.width, group.height, &m_mediaInfo))
+    PictureSize size{m_group.width, m_group.height};
+    if (!CheckGroupHeader(header, size.width, size.height, &m_mediaInfo))
         return std::nullopt;
+    return size;
+}
+
+void CHikPrivateStream::SetGroup(GroupHeader header, PictureSize size)
+{
+    m_group.width = size.width;
+    m_group.height = size.height;
     const uint32_t code = LoadLE32(&header[GroupField::kCode]);
-    group.mark = code == kCodeTwoBFrames ? 2 : code == kCodeOneBFrame ? 1 : 0;
-    group.rate = static_cast<int>(LoadLE32(&header[GroupField::kRate]) - kFieldBias);
-    group.blocks = static_cast<int>(LoadLE32(&header[GroupField::kBlockCount]) - kFieldBias);
+    m_group.mark = code == kCodeTwoBFrames ? 2 : code == kCodeOneBFrame ? 1 : 0;
+    m_group.rate = static_cast<int>(LoadLE32(&header[GroupField::kRate]) - kFieldBias);
     // Groups of the same second share their date.
-    if (const uint32_t time = LoadLE32(&header[GroupField::kTime]); time != group.packedTime) {
-        group.packedTime = time;
-        group.date = PackedTimeToDate(time);
+    if (const uint32_t time = LoadLE32(&header[GroupField::kTime]); time != m_group.packedTime) {
+        m_group.packedTime = time;
+        m_group.date = PackedTimeToDate(time);
     }
-    return group;
 }
 
 FrameOutcome CHikPrivateStream::TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing)
@@ -452,8 +458,8 @@ int CHikPrivateStream::ParseFrameInfo(FrameInfo& frame)
     ByteSpan block = frame.Data();
     if (block.size() < kGroupHeaderSize)
         return kErrBadParameter;
-    if (const auto group = ReadGroup(block.first<kGroupHeaderSize>())) {
-        m_group = *group;
+    if (const auto size = CheckGroup(block.first<kGroupHeaderSize>())) {
+        SetGroup(block.first<kGroupHeaderSize>(), *size);
         block = block.subspan(kGroupHeaderSize);
     }
     if (block.size() < kBlockHeaderSize || KindOfBlock(block.first<BlockField::kTypeSize>()) != BlockKind::Video ||

@@ -47,7 +47,6 @@ private:
         int width = 0;
         int height = 0;
         int rate = 0;
-        int blocks = 0; ///< Announced by the header.
         uint8_t mark = 0;
         uint32_t packedTime = 0;
         TimeInfo date = PackedTimeToDate(0); ///< Of `packedTime`.
@@ -73,7 +72,12 @@ private:
     FrameOutcome TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome ParseMediaInfo(ByteSpan block);
     FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    void OpenGroup(CLogicData& view, const Group& group, IFrameCallBack& sink);
+    struct PictureSize {
+        int width;
+        int height;
+    };
+
+    void OpenGroup(CLogicData& view, GroupHeader header, PictureSize size, IFrameCallBack& sink);
     /// Where a run of blocks and groups ends, and what the block there came to.
     struct RunEnd {
         int pos;
@@ -85,7 +89,10 @@ private:
     RunEnd TakeRun(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome TakeBlock(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     void SetAudioCodec(uint16_t code);
-    std::optional<Group> ReadGroup(GroupHeader header) const;
+    /// Empty for bytes that are no group header. A group that states no picture size has that of the group before.
+    std::optional<PictureSize> CheckGroup(GroupHeader header) const;
+    /// Makes the group of `header`, which CheckGroup found to be of `size`, the one whose blocks are delivered.
+    void SetGroup(GroupHeader header, PictureSize size);
     void DeliverBlocks(CLogicData& view, IFrameCallBack& sink);
     bool BuildFrame(ByteSpan block, FrameInfo& frame);
     void DescribePicture(ByteSpan block, FrameInfo& frame) const;
