@@ -179,20 +179,26 @@ bool CHikPrivateStream::CheckBlockHeader(BlockHeader header, int width, int heig
 
 namespace {
 
+constexpr int kBlockHeaderSize = CHikPrivateStream::kBlockHeaderSize;
+constexpr int kGroupHeaderSize = CHikPrivateStream::kGroupHeaderSize;
+
+bool IsBlockHeader(const uint8_t* header, int width, int height)
+{
+    return CHikPrivateStream::CheckBlockHeader(CHikPrivateStream::BlockHeader(header, kBlockHeaderSize), width, height);
+}
+
 /// What taking the block at `pos` comes to, in a group of pictures of `width` by `height`: Skip past a block that can
 /// be taken now.
 FrameOutcome MeasureBlock(CLogicData& view, int pos, bool flushing, int width, int height)
 {
-    constexpr int kBlockHeaderSize = CHikPrivateStream::kBlockHeaderSize;
     const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
     if (!header)
         return FrameOutcome::NeedsInput();
     const int64_t length = LoadLE32(&header[BlockField::kLength]);
-    if (!CHikPrivateStream::CheckBlockHeader(CHikPrivateStream::BlockHeader(header, kBlockHeaderSize), width, height) ||
-        length > kMaxFrameSize - kBlockHeaderSize)
+    if (!IsBlockHeader(header, width, height) || length > kMaxFrameSize - kBlockHeaderSize)
         return FrameOutcome::NotAHead();
     // A group is taken only with the bytes of a group header behind it, except at a flush.
-    if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : CHikPrivateStream::kGroupHeaderSize)))
+    if (!view.HasRange(pos, length + (flushing ? kBlockHeaderSize : kGroupHeaderSize)))
         return FrameOutcome::NeedsInput();
     return FrameOutcome::Skip(kBlockHeaderSize + static_cast<int>(length));
 }
@@ -201,18 +207,14 @@ FrameOutcome MeasureBlock(CLogicData& view, int pos, bool flushing, int width, i
 int WaitEnd(CLogicData& view, int pos)
 {
     const std::optional<uint32_t> length = view.GetLE32(pos + BlockField::kLength);
-    return pos + (length ? static_cast<int>(*length) + CHikPrivateStream::kGroupHeaderSize
-                         : CHikPrivateStream::kBlockHeaderSize);
+    return pos + (length ? static_cast<int>(*length) + kGroupHeaderSize : kBlockHeaderSize);
 }
 
 /// A block header that is valid but for a length beyond any frame.
 bool IsTooLarge(CLogicData& view, int pos, int width, int height)
 {
-    constexpr int kBlockHeaderSize = CHikPrivateStream::kBlockHeaderSize;
     const uint8_t* header = view.GetData(pos, kBlockHeaderSize);
-    return header &&
-           CHikPrivateStream::CheckBlockHeader(CHikPrivateStream::BlockHeader(header, kBlockHeaderSize), width,
-                                               height) &&
+    return header && IsBlockHeader(header, width, height) &&
            int64_t{LoadLE32(&header[BlockField::kLength])} > kMaxFrameSize - kBlockHeaderSize;
 }
 

@@ -52,10 +52,21 @@ private:
         TimeInfo date = PackedTimeToDate(0); ///< Of `packedTime`.
     };
 
+    struct PictureSize {
+        int width;
+        int height;
+    };
+
     /// A block of the open group that was found whole.
     struct BlockPlace {
         int pos;
         int size; ///< With its header.
+    };
+
+    /// Where a run of blocks and groups ends, and what the block there came to.
+    struct RunEnd {
+        int pos;
+        FrameOutcome block;
     };
 
     struct AudioFormat {
@@ -72,18 +83,7 @@ private:
     FrameOutcome TakeCandidate(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
     FrameOutcome ParseMediaInfo(ByteSpan block);
     FrameOutcome TakeGroupHeader(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
-    struct PictureSize {
-        int width;
-        int height;
-    };
-
     void OpenGroup(CLogicData& view, GroupHeader header, PictureSize size, IFrameCallBack& sink);
-    /// Where a run of blocks and groups ends, and what the block there came to.
-    struct RunEnd {
-        int pos;
-        FrameOutcome block;
-    };
-
     /// Takes the blocks and groups that follow from `pos` on without a gap, as the scan would find them. In a sound
     /// stream they go as far as the input; the scan takes over at damage.
     RunEnd TakeRun(CLogicData& view, int pos, IFrameCallBack& sink, bool flushing);
@@ -105,7 +105,7 @@ private:
     int m_nBlocksLeft = 0;            ///< Announced by the open group and not found yet.
     std::vector<BlockPlace> m_blocks; ///< Found, and waiting for the rest of their group.
     int m_nScanPos = 0;
-    int m_nWaitEnd = 0; ///< Of the block at m_nScanPos; 0 when the scan looks again on the next call.
+    int m_nWaitEnd = 0; ///< The view size that the block at m_nScanPos waits for; 0 when it waits for nothing.
 };
 
 /// What an "HKH4" frame of another container holds: kStreamHikPrivate, kStreamHikPS or kStreamUnknown.
