@@ -98,6 +98,18 @@ TEST(HikPrivate, ABlockOfAnotherKindIsSteppedOverWhole)
     }
 }
 
+TEST(HikPrivate, AGroupThatLostBlocksIsDeliveredAtTheNextGroup)
+{
+    const uint32_t small = 144 << 16 | 176;
+    for (const size_t chunkSize : {size_t{1}, size_t{100}, kWhole}) {
+        const Frames frames = Parse(
+            {HikGroupHeader({.blocks = 3}), kVideo, HikGroupHeader({.resolution = small}), kVideo, HikGroupHeader({})},
+            chunkSize);
+        EXPECT_EQ(Field(frames, &Frame::data), (std::vector{kVideo, kVideo}));
+        EXPECT_EQ(Field(frames, &Frame::width), (std::vector{kClipWidth, 176}));
+    }
+}
+
 TEST(HikPrivate, AGroupThatNeverEndsIsNotWaitedForForever)
 {
     StreamRoad road(VX_STREAM_HIK_PRIVATE);
