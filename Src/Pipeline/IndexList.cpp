@@ -39,6 +39,11 @@ bool Shares(const FrameInfo& shared, const FrameInfo& frame)
             Differences(left, right, kOwnTimeEnd, sizeof(FrameInfo))) == 0;
 }
 
+size_t ShareHintOf(const FrameInfo& frame)
+{
+    return static_cast<size_t>((frame.frametype & 3) << 3 | (frame.framesubtype & 7));
+}
+
 int MaskBit(const FrameInfo& frame)
 {
     if (frame.frametype == kFrameAudio)
@@ -71,51 +76,69 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
     if (frame.valid != kStatusOk && frame.valid != kStatusBadChecksum && frame.valid != kStatusBadWatermark)
         return kErrBadParameter;
 
-    const std::lock_guard lock(m_mutex);
     const int64_t number = m_entries.Size();
-    try {
-        m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen, frame.timestamp,
-                          frame.frameseq, frame.millisecond, Share(frame)});
-        if (KeepsExtInfo(frame))
-            m_extEntries.push_back({number, COwnedExtInfo(ext)});
-    } catch (const std::bad_alloc&) {
-        m_entries.Truncate(number);
+    std::optional<uint32_t> shared = FindShared(frame);
+    if ((!shared || !m_entries.HasRoom() || KeepsExtInfo(frame)) && !Prepare(number, frame, ext, shared))
         return kErrOutOfMemory;
-    }
+    m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen, frame.timestamp,
+                      frame.frameseq, frame.millisecond, *shared});
     index.fileindex = number;
     return kOk;
 }
 
-void CIndexList::Entries::Append(const Entry& entry)
+bool CIndexList::Prepare(int64_t number, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext,
+                         std::optional<uint32_t>& shared)
 {
-    if (m_count == static_cast<int64_t>(m_blocks.size()) * kBlockEntries)
-        m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockEntries));
-    m_blocks[m_count / kBlockEntries][m_count % kBlockEntries] = entry;
-    ++m_count;
+    // What is added here before a failure stays unused: the entry is not counted.
+    const std::lock_guard lock(m_mutex);
+    try {
+        if (!shared)
+            shared = AddShared(frame);
+        m_entries.MakeRoom();
+        if (KeepsExtInfo(frame))
+            m_extEntries.push_back({number, COwnedExtInfo(ext)});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
-uint32_t CIndexList::Share(const FrameInfo& frame)
+void CIndexList::Entries::MakeRoom()
+{
+    if (HasRoom())
+        return;
+    m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockEntries));
+    m_next = m_blocks.back().get();
+    m_blockEnd = m_next + kBlockEntries;
+}
+
+std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
 {
     // Most frames share with the last frame of their kind.
-    uint32_t& hint = m_shareHints[(frame.frametype & 3) << 3 | (frame.framesubtype & 7)];
+    uint32_t& hint = m_shareHints[ShareHintOf(frame)];
     if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
         return hint - 1;
 
     const size_t count = m_sharedFields.size();
-    size_t shared = count;
-    for (size_t back = 1; back <= std::min(count, kSharingDistance) && shared == count; ++back) {
-        if (Shares(m_sharedFields[count - back], frame))
-            shared = count - back;
+    for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
+        if (Shares(m_sharedFields[count - back], frame)) {
+            hint = static_cast<uint32_t>(count - back + 1);
+            return hint - 1;
+        }
     }
-    if (shared == count) {
-        FrameInfo fields = frame;
-        fields.SetBody({});
-        fields.SetData({});
-        fields.timestamp = fields.frameseq = fields.millisecond = 0;
-        m_sharedFields.push_back(fields);
-    }
-    hint = static_cast<uint32_t>(shared + 1);
-    return static_cast<uint32_t>(shared);
+    return std::nullopt;
+}
+
+uint32_t CIndexList::AddShared(const FrameInfo& frame)
+{
+    FrameInfo fields = frame;
+    fields.SetBody({});
+    fields.SetData({});
+    fields.timestamp = fields.frameseq = fields.millisecond = 0;
+    m_sharedFields.push_back(fields);
+    const auto shared = static_cast<uint32_t>(m_sharedFields.size() - 1);
+    m_shareHints[ShareHintOf(frame)] = shared + 1;
+    return shared;
 }
 
 bool CIndexList::Selects(int mask, const Entry& entry) const
@@ -144,9 +167,10 @@ FrameInfo CIndexList::FrameOf(int64_t n) const
 int CIndexList::GetIndex(int64_t n, IndexInfo& index, FrameInfo& frame, ExtKXAVIFrameInfo* ext) const
 {
     const std::lock_guard lock(m_mutex);
-    if (m_entries.Size() == 0)
+    const int64_t size = m_entries.Size();
+    if (size == 0)
         return kErrListEmpty;
-    if (n < 0 || n >= m_entries.Size())
+    if (n < 0 || n >= size)
         return kErrNoSuchIndex;
 
     index = IndexOf(n);
@@ -168,10 +192,11 @@ void CIndexList::FindExtInfo(int64_t n, const FrameInfo& frame, ExtKXAVIFrameInf
 int CIndexList::GetIndexCount(int mask, int& count) const
 {
     const std::lock_guard lock(m_mutex);
-    int64_t selected = m_entries.Size();
+    const int64_t size = m_entries.Size();
+    int64_t selected = size;
     if (mask != kMaskAll) {
         selected = 0;
-        for (int64_t i = 0; i < m_entries.Size(); ++i)
+        for (int64_t i = 0; i < size; ++i)
             selected += Selects(mask, m_entries[i]) ? 1 : 0;
     }
     count = static_cast<int>(selected);
@@ -181,8 +206,9 @@ int CIndexList::GetIndexCount(int mask, int& count) const
 int CIndexList::GetAllIndex(int mask, IndexInfo* indexes, FrameInfo* frames, int n, int& count) const
 {
     const std::lock_guard lock(m_mutex);
+    const int64_t size = m_entries.Size();
     count = 0;
-    for (int64_t i = 0; i < m_entries.Size() && count < n; ++i) {
+    for (int64_t i = 0; i < size && count < n; ++i) {
         if (!Selects(mask, m_entries[i]))
             continue;
         if (indexes)

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Tovra::Vexil {
@@ -14,10 +16,14 @@ namespace Tovra::Vexil {
 /// Whether a VX_INDEX_MASK selects the frame.
 bool MatchMask(const FrameInfo& frame, int mask);
 
-/// The frames of one file in the order of their delivery. The worker appends while other threads read.
+/// The frames of one file in the order of their delivery. One thread appends while other threads read.
 ///
 /// Most of a frame's record repeats that of the last frame of its kind, and a day's recording has millions of frames.
 /// An entry therefore holds only what always changes, and shares the rest.
+///
+/// Readers take the lock. The appending thread takes it only to change what readers walk (the list of blocks, the
+/// shared records, the extension records); it writes an entry into room that no reader looks at yet, and then makes it
+/// visible by counting it.
 class CIndexList {
 public:
     /// Appends an entry and writes its number into `index`. kErrBadParameter for a status that is not indexed. The
@@ -44,17 +50,27 @@ private:
     /// Appended in blocks that never move: growing copies nothing and touches each page once.
     class Entries {
     public:
-        int64_t Size() const { return m_count; }
+        /// The entries counted so far, all of them readable.
+        int64_t Size() const { return m_count.load(std::memory_order_acquire); }
         const Entry& operator[](int64_t n) const { return m_blocks[n / kBlockEntries][n % kBlockEntries]; }
-        /// Throws std::bad_alloc.
-        void Append(const Entry& entry);
-        void Truncate(int64_t count) { m_count = std::min(m_count, count); }
+        /// Whether Append has room without a new block.
+        bool HasRoom() const { return m_next != m_blockEnd; }
+        /// Adds a block unless there is room. Throws std::bad_alloc. Under the lock: readers walk the blocks.
+        void MakeRoom();
+        /// Writes the next entry into the room and counts it. Only the appending thread changes the count.
+        void Append(const Entry& entry)
+        {
+            *m_next++ = entry;
+            m_count.store(m_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        }
 
     private:
         static constexpr int64_t kBlockEntries = 1024;
 
         std::vector<std::unique_ptr<Entry[]>> m_blocks;
-        int64_t m_count = 0;
+        Entry* m_next = nullptr;
+        Entry* m_blockEnd = nullptr;
+        std::atomic<int64_t> m_count{0};
     };
 
     struct ExtEntry {
@@ -62,7 +78,12 @@ private:
         COwnedExtInfo record;
     };
 
-    uint32_t Share(const FrameInfo& frame);
+    /// The place of a shared record that `frame` can share, or nothing. Reads only what the appending thread changes.
+    std::optional<uint32_t> FindShared(const FrameInfo& frame);
+    /// Under the lock. Throws std::bad_alloc.
+    uint32_t AddShared(const FrameInfo& frame);
+    /// The changes to what readers walk that `frame` needs, under the lock; false when memory ran out.
+    bool Prepare(int64_t number, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext, std::optional<uint32_t>& shared);
     bool Selects(int mask, const Entry& entry) const;
     IndexInfo IndexOf(int64_t n) const;
     FrameInfo FrameOf(int64_t n) const;

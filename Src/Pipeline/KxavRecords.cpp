@@ -32,26 +32,8 @@ ExtKXAVIFrameInfo COwnedExtInfo::GetInherited() const
     return record;
 }
 
-bool HasExtInfo(const FrameInfo& frame)
+void RewriteAsPlain(FrameInfo& frame)
 {
-    return frame.frametype == kFrameVideo && IsKxavKind(frame.streamtype);
-}
-
-bool KeepsExtInfo(const FrameInfo& frame)
-{
-    return UsesOwnExtInfo(frame) || (HasExtInfo(frame) && frame.framesubtype == kSubtypeJPEG);
-}
-
-bool UsesOwnExtInfo(const FrameInfo& frame)
-{
-    return HasExtInfo(frame) && (IsIFrameSubtype(frame.framesubtype) || frame.framesubtype == kSubtypePVariant1);
-}
-
-void MarkAsPlain(FrameInfo& frame)
-{
-    if (!frame.decrypted || !IsKxavKind(frame.streamtype))
-        return;
-
     // These bytes were decrypted in place, so they are writable.
     auto* bytes = const_cast<uint8_t*>(frame.framedata);
     if (frame.encrypttype == kEncryptAES)

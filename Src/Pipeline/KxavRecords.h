@@ -27,14 +27,32 @@ private:
 };
 
 /// Whether the frame is handed out with an extension record at all.
-bool HasExtInfo(const FrameInfo& frame);
-/// Whether its record is kept, for itself and the frames after it.
-bool KeepsExtInfo(const FrameInfo& frame);
+inline bool HasExtInfo(const FrameInfo& frame)
+{
+    return frame.frametype == kFrameVideo && IsKxavKind(frame.streamtype);
+}
+
 /// Whether it is handed out with its own record rather than the one kept last before it.
-bool UsesOwnExtInfo(const FrameInfo& frame);
+inline bool UsesOwnExtInfo(const FrameInfo& frame)
+{
+    return HasExtInfo(frame) && (IsIFrameSubtype(frame.framesubtype) || frame.framesubtype == kSubtypePVariant1);
+}
+
+/// Whether its record is kept, for itself and the frames after it.
+inline bool KeepsExtInfo(const FrameInfo& frame)
+{
+    return UsesOwnExtInfo(frame) || (HasExtInfo(frame) && frame.framesubtype == kSubtypeJPEG);
+}
+
+/// MarkAsPlain for a frame that was decrypted.
+void RewriteAsPlain(FrameInfo& frame);
 
 /// Rewrites the encryption descriptor of a decrypted frame in its own bytes, so that a second parse sees plain data,
 /// and clears the marks in the record.
-void MarkAsPlain(FrameInfo& frame);
+inline void MarkAsPlain(FrameInfo& frame)
+{
+    if (frame.decrypted && IsKxavKind(frame.streamtype))
+        RewriteAsPlain(frame);
+}
 
 } // namespace Tovra::Vexil
