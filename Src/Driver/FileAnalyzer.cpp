@@ -4,7 +4,6 @@
 #include "Driver/FormatTable.h"
 #include "Pipeline/IndexedFile.h"
 #include "Records/PublicFrame.h"
-#include "Records/ZeroRecord.h"
 
 namespace Tovra::Vexil {
 namespace {
@@ -175,10 +174,7 @@ int CFileAnalyzer::OnIndex(const IndexInfo& index, const FrameInfo& frame, const
         return kOk;
 
     VX_FRAME_INFO publicFrame;
-    ZeroRecord(publicFrame);
-    CopyToPublicFrame(frame, publicFrame);
-    if (ext)
-        CopyToPublicFrame(*ext, publicFrame);
+    MakePublicFrame(frame, ext, publicFrame);
     IndexInfo publicIndex = index;
     uint32_t progress = 0;
     m_pAnalyzer->GetProcess(progress);

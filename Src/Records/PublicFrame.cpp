@@ -1,5 +1,7 @@
 #include "Records/PublicFrame.h"
 
+#include "Records/ZeroRecord.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -236,6 +238,17 @@ void CopyToPublicFrame(const ExtKXAVIFrameInfo& ext, VX_FRAME_INFO& out)
     VX_COPY_RUN(ExtKXAVIFrameInfo, ext, tagB4cols, tagB4size);
     out.tagB0data = ext.tagB0data;
     out.tagB1len = ext.tagB1len;
+}
+
+void MakePublicFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo* ext, VX_FRAME_INFO& out)
+{
+    // The reserved members are all that the two copies leave.
+    out.reserved1 = out.reserved2 = out.reserved4 = out.reserved5 = 0;
+    out.reserved3 = out.reserved6 = out.reserved7 = 0;
+    ZeroRecord(out.reserved8);
+    CopyToPublicFrame(frame, out);
+    static constexpr ExtKXAVIFrameInfo kNoExt{};
+    CopyToPublicFrame(ext ? *ext : kNoExt, out);
 }
 
 #undef VX_COPY_RUN

@@ -1,0 +1,42 @@
+#include "Records/PublicFrame.h"
+#include "Records/ZeroRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace Tovra::Vexil::Testing {
+namespace {
+
+template <class Record>
+void FillWithPattern(Record& record, uint8_t seed)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(&record);
+    for (size_t i = 0; i < sizeof(Record); ++i)
+        bytes[i] = static_cast<uint8_t>(seed + 7 * i) | 1;
+}
+
+// The frame callback's record is built without zeroing it first: no byte may be left as the memory had it.
+TEST(PublicFrame, MadeRecordIsTheZeroedRecordCopiedInto)
+{
+    FrameInfo frame;
+    ExtKXAVIFrameInfo ext;
+    FillWithPattern(frame, 3);
+    FillWithPattern(ext, 5);
+    const ExtKXAVIFrameInfo* const withAndWithout[] = {&ext, nullptr};
+    for (const ExtKXAVIFrameInfo* given : withAndWithout) {
+        VX_FRAME_INFO expected;
+        ZeroRecord(expected);
+        CopyToPublicFrame(frame, expected);
+        if (given)
+            CopyToPublicFrame(*given, expected);
+
+        VX_FRAME_INFO made;
+        std::memset(&made, 0xA5, sizeof made);
+        MakePublicFrame(frame, given, made);
+        EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0) << (given ? "with" : "without") << " ext";
+    }
+}
+
+} // namespace
+} // namespace Tovra::Vexil::Testing
