@@ -149,10 +149,4 @@ void CLogicData::CopyFromChunk(int from, int to)
         std::memcpy(m_retained.GetData() + m_start + from, &m_chunk[from - m_chunkPos], to - from);
 }
 
-ByteSpan CLogicData::UpToSeam(int from, int overlap)
-{
-    Join(std::min(m_chunkPos + overlap, m_size));
-    return {Kept() + from, Kept() + m_joined};
-}
-
 } // namespace Tovra::Vexil

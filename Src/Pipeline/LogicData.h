@@ -131,7 +131,12 @@ private:
     /// Moves the kept bytes to `pos`, unless that is not in front of them.
     void MoveKept(uint32_t pos);
     void CopyFromChunk(int from, int to);
-    ByteSpan UpToSeam(int from, int overlap);
+    /// For every search from before the seam, which on the file road is every search.
+    ByteSpan UpToSeam(int from, int overlap)
+    {
+        Join(std::min(m_chunkPos + overlap, m_size));
+        return {Kept() + from, Kept() + m_joined};
+    }
 
     void Join(int end)
     {

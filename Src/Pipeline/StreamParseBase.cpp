@@ -98,7 +98,7 @@ int CStreamParseBase::TakeFrame(CLogicData& view, int pos)
 {
     if (m_awaitingEnd) {
         Records records = *m_awaitingEnd;
-        return Deliver(view, pos, records, true);
+        return SettleLength(view, pos, records) ? Deliver(view, pos, records) : kNeedsMoreInput;
     }
 
     Records records;
@@ -114,7 +114,9 @@ int CStreamParseBase::TakeFrame(CLogicData& view, int pos)
         CStreamParseBase::OnClear();
         return pos + outcome.Size();
     default:
-        return Deliver(view, pos, records, outcome.RunsToNextHead());
+        if (outcome.RunsToNextHead() && !SettleLength(view, pos, records))
+            return kNeedsMoreInput;
+        return Deliver(view, pos, records);
     }
 }
 
@@ -127,20 +129,24 @@ FrameOutcome CStreamParseBase::Build(CLogicData& view, int pos, Records& records
     return CheckFrameEnd(view, pos, frame, ext);
 }
 
-/// Returns the end of the built frame at `pos`, once it is delivered; kNeedsMoreInput while its length waits for the
-/// next head.
-int CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead)
+/// Ends a built frame at `pos` that runs to the next head; false, keeping it, while that head has not come.
+bool CStreamParseBase::SettleLength(CLogicData& view, int pos, Records& records)
+{
+    FrameInfo& frame = records.frame;
+    if (!SearchNextFrameHead(view, pos, frame)) {
+        m_awaitingEnd = records;
+        return false;
+    }
+    frame.SetData(view.GetSpan(pos, frame.framedatalen));
+    const ByteSpan rest = frame.Data().subspan(std::min(GetDamagedBodyOffset(frame), +frame.framedatalen));
+    frame.SetBody(rest.first(std::min<size_t>(frame.framebodylen, rest.size())));
+    return true;
+}
+
+/// Returns the end of the built frame at `pos`, once it is delivered.
+inline int CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records)
 {
     auto& [frame, ext] = records;
-    if (runsToNextHead) {
-        if (!SearchNextFrameHead(view, pos, frame)) {
-            m_awaitingEnd = records;
-            return kNeedsMoreInput;
-        }
-        frame.SetData(view.GetSpan(pos, frame.framedatalen));
-        const ByteSpan rest = frame.Data().subspan(std::min(GetDamagedBodyOffset(frame), +frame.framedatalen));
-        frame.SetBody(rest.first(std::min<size_t>(frame.framebodylen, rest.size())));
-    }
     CStreamParseBase::OnClear();
 
     const int end = pos + std::clamp(static_cast<int>(frame.framedatalen), kHeadWordSize, view.GetSize() - pos);

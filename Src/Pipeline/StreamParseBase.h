@@ -73,7 +73,8 @@ private:
 
     int TakeFrame(CLogicData& view, int pos);
     FrameOutcome Build(CLogicData& view, int pos, Records& records);
-    int Deliver(CLogicData& view, int pos, Records& records, bool runsToNextHead);
+    bool SettleLength(CLogicData& view, int pos, Records& records);
+    int Deliver(CLogicData& view, int pos, Records& records);
     int PassOver(int pos);
     int DropEndlessFrame(int head);
     size_t FindLeadByte(ByteSpan piece, size_t from) const;
