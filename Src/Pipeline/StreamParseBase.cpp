@@ -66,7 +66,11 @@ int CStreamParseBase::Scan(CLogicData& view, IFrameCallBack& sink)
 {
     m_pCallBack = &sink;
     m_deferredError = {};
-    const auto find = [&](int from) {
+    const auto find = [&](int from) -> std::optional<int> {
+        // Behind a frame the next head most often begins at once.
+        if (const uint8_t* word = view.GetData(from, kHeadWordSize);
+            word && m_isLeadByte[word[0]] && IsFrameHead(LoadBE32(word)))
+            return from;
         return FindHeadWord(view, from, [this](uint32_t window) { return IsFrameHead(window); });
     };
     const ScanEnd end = RunScan(
