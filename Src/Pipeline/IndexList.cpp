@@ -71,6 +71,27 @@ bool MatchMask(const FrameInfo& frame, int mask)
     return mask == kMaskAll || (mask & MaskBit(frame)) != 0;
 }
 
+inline std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
+{
+    // Most frames share with the last frame of their kind.
+    uint32_t& hint = m_shareHints[ShareHintOf(frame)];
+    if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
+        return hint - 1;
+    return SearchShared(frame, hint);
+}
+
+std::optional<uint32_t> CIndexList::SearchShared(const FrameInfo& frame, uint32_t& hint)
+{
+    const size_t count = m_sharedFields.size();
+    for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
+        if (Shares(m_sharedFields[count - back], frame)) {
+            hint = static_cast<uint32_t>(count - back + 1);
+            return hint - 1;
+        }
+    }
+    return std::nullopt;
+}
+
 int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
     if (frame.valid != kStatusOk && frame.valid != kStatusBadChecksum && frame.valid != kStatusBadWatermark)
@@ -110,23 +131,6 @@ void CIndexList::Entries::MakeRoom()
     m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockEntries));
     m_next = m_blocks.back().get();
     m_blockEnd = m_next + kBlockEntries;
-}
-
-std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
-{
-    // Most frames share with the last frame of their kind.
-    uint32_t& hint = m_shareHints[ShareHintOf(frame)];
-    if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
-        return hint - 1;
-
-    const size_t count = m_sharedFields.size();
-    for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
-        if (Shares(m_sharedFields[count - back], frame)) {
-            hint = static_cast<uint32_t>(count - back + 1);
-            return hint - 1;
-        }
-    }
-    return std::nullopt;
 }
 
 uint32_t CIndexList::AddShared(const FrameInfo& frame)

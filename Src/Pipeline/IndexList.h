@@ -80,6 +80,8 @@ private:
 
     /// The place of a shared record that `frame` can share, or nothing. Reads only what the appending thread changes.
     std::optional<uint32_t> FindShared(const FrameInfo& frame);
+    /// FindShared among the last shared records, for a frame that `hint`, its kind's, does not fit.
+    std::optional<uint32_t> SearchShared(const FrameInfo& frame, uint32_t& hint);
     /// Under the lock. Throws std::bad_alloc.
     uint32_t AddShared(const FrameInfo& frame);
     /// The changes to what readers walk that `frame` needs, under the lock; false when memory ran out.
