@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Tovra::Vexil::Testing {
@@ -60,6 +62,49 @@ TEST(IndexList, KeepsEveryEntryOfALongRecording)
     ASSERT_EQ(list.GetAllIndex(kMaskVideoI, keys.data(), nullptr, count, count), kOk);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(keys[i].fileindex, 3 * i);
+}
+
+// The appending thread takes the lock only when what readers walk grows; a reader must still see each counted entry
+// whole, and the extension record of each key frame. Kinds change now and then, so that new shared records are made.
+TEST(IndexList, ReadsFromAnotherThreadSeeWholeEntriesDuringTheAppends)
+{
+    constexpr int kFrames = 5000;
+    const auto frameOf = [](int n) {
+        FrameInfo frame = NthFrame(n);
+        frame.streamtype = kStreamKXAV;
+        frame.width = 16 * (n / 700);
+        return frame;
+    };
+    CIndexList list;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        for (int64_t read = 0; !done || read < kFrames; ++read) {
+            int count = 0;
+            ASSERT_EQ(list.GetIndexCount(kMaskAll, count), kOk);
+            if (count == 0) {
+                read = -1;
+                continue;
+            }
+            const int n = static_cast<int>(read % count);
+            IndexInfo index{};
+            FrameInfo frame{};
+            ExtKXAVIFrameInfo ext{};
+            ASSERT_EQ(list.GetIndex(n, index, frame, &ext), kOk);
+            const FrameInfo expected = frameOf(n);
+            ASSERT_EQ(index.fileoffset, NthIndex(n).fileoffset) << n;
+            ASSERT_EQ(+frame.frameseq, n);
+            ASSERT_EQ(+frame.width, +expected.width) << n;
+            ASSERT_EQ(+ext.frameseq, n - n % 3) << n;
+        }
+    });
+    for (int n = 0; n < kFrames; ++n) {
+        IndexInfo index = NthIndex(n);
+        ExtKXAVIFrameInfo ext{};
+        ext.frameseq = n;
+        ASSERT_EQ(list.AddIndex(index, frameOf(n), &ext), kOk);
+    }
+    done = true;
+    reader.join();
 }
 
 } // namespace
