@@ -242,13 +242,17 @@ void CopyToPublicFrame(const ExtKXAVIFrameInfo& ext, VX_FRAME_INFO& out)
 
 void MakePublicFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo* ext, VX_FRAME_INFO& out)
 {
+    if (!ext) {
+        ZeroRecord(out);
+        CopyToPublicFrame(frame, out);
+        return;
+    }
     // The reserved members are all that the two copies leave.
     out.reserved1 = out.reserved2 = out.reserved4 = out.reserved5 = 0;
     out.reserved3 = out.reserved6 = out.reserved7 = 0;
     ZeroRecord(out.reserved8);
     CopyToPublicFrame(frame, out);
-    static constexpr ExtKXAVIFrameInfo kNoExt{};
-    CopyToPublicFrame(ext ? *ext : kNoExt, out);
+    CopyToPublicFrame(*ext, out);
 }
 
 #undef VX_COPY_RUN
