@@ -134,10 +134,10 @@ void CFileParseBase::UpdateFileInfo(const FrameInfo& frame)
     ++m_fileInfo.videocount;
     if (frame.framesubtype == kSubtypeI) {
         ++m_fileInfo.keyframecount;
-        m_nLastKeyRate = frame.rate;
+        // Divided once for each key frame rather than for every frame.
+        m_nFrameMs = frame.rate > 0 ? kMsPerSecond / frame.rate : 0;
     }
-    if (m_nLastKeyRate > 0)
-        m_durationMs += kMsPerSecond / m_nLastKeyRate;
+    m_durationMs += m_nFrameMs;
 }
 
 } // namespace Tovra::Vexil

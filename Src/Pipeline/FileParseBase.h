@@ -38,7 +38,7 @@ private:
     CByteBuffer m_spareBlock; ///< Only for a block that the view refuses.
     IIndexCallBack* m_pIndexCallBack = nullptr;
     int64_t m_nSliceStart = 0;
-    int m_nLastKeyRate = 0;
+    int m_nFrameMs = 0; ///< What a video frame lasts at the rate of the last key frame; 0 while that is unknown.
     uint64_t m_durationMs = 0;
     FileInfo m_fileInfo{};
 };
