@@ -17,17 +17,21 @@ VX_POSRANGE TakeRun(PosRanges& ranges)
     return run;
 }
 
-/// Joins the payloads of the packets in `data`, which is the bytes of `ranges`. False unless they fill `body` exactly.
-bool ExtractFramePayload(ByteSpan data, PosRanges ranges, std::span<uint8_t> body)
+/// Joins the payloads of the packets in `data`, which is the bytes of `ranges`, from `lead` bytes into the first. Only
+/// the last may hold more than `body` takes. False unless they fill `body` exactly.
+bool ExtractFramePayload(ByteSpan data, PosRanges ranges, size_t lead, std::span<uint8_t> body)
 {
-    for (const VX_POSRANGE& range : ranges) {
+    for (size_t n = 0; n < ranges.size(); ++n) {
+        const VX_POSRANGE& range = ranges[n];
         const ByteSpan pes = data.first(LengthOf(range)).subspan(range.middle - range.start);
         data = data.subspan(LengthOf(range));
         if (pes.size() < kPESFixedHeaderSize)
             continue;
-        const ByteSpan payload = pes.subspan(std::min(PESHeaderLength(pes.first<kPESFixedHeaderSize>()), pes.size()));
-        if (payload.size() > body.size())
+        ByteSpan payload = pes.subspan(std::min(PESHeaderLength(pes.first<kPESFixedHeaderSize>()), pes.size()));
+        payload = payload.subspan(std::min(std::exchange(lead, 0), payload.size()));
+        if (payload.size() > body.size() && n + 1 < ranges.size())
             return false;
+        payload = payload.first(std::min(payload.size(), body.size()));
         std::ranges::copy(payload, body.begin());
         body = body.subspan(payload.size());
     }
@@ -137,14 +141,14 @@ void CPSFile::ParseWaitingPacks()
     m_waiting.clear();
 }
 
-void CPSFile::OnPSFrame(FrameInfo& frame, PosRanges ranges)
+void CPSFile::OnPSFrame(FrameInfo& frame, PosRanges ranges, size_t lead)
 {
     // The index takes no lone field.
     if (frame.valid == kStatusOk) {
         IndexInfo index{};
         int result = GatherFrameData(frame, ranges);
         if (result == kOk)
-            result = AddEntry(index, frame, ranges);
+            result = AddEntry(index, frame, ranges, lead);
         if (result == kOk)
             m_pIndexCallBack->OnIndex(index, frame, nullptr);
         NoteResult(result);
@@ -176,15 +180,18 @@ int CPSFile::GatherFrameData(FrameInfo& frame, PosRanges ranges)
     return kOk;
 }
 
-int CPSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges)
+int CPSFile::AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges, size_t lead)
 {
     const CVXAutoMutexLock lock(m_readMutex);
     for (const VX_POSRANGE& range : ranges)
         m_ranges.push_back({m_nSliceStart + range.start, m_nSliceStart + range.middle, m_nSliceStart + range.end});
     m_rangeBounds.push_back(m_ranges.size());
+    // A payload is far shorter than 4 GiB.
+    m_leads.push_back(static_cast<uint32_t>(lead));
     const int result = m_indexList.AddIndex(index, frame, nullptr);
     if (result != kOk) {
         m_rangeBounds.pop_back();
+        m_leads.pop_back();
         m_ranges.resize(m_rangeBounds.back());
     }
     return result;
@@ -208,7 +215,9 @@ int CPSFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& cop
     frame.framedata = data;
     frame.framebody = next;
     // Another length than the walk found means that the file has changed since.
-    return ExtractFramePayload(frame.Data(), ranges, {next, frame.framebodylen}) ? kOk : kErrFileRead;
+    return ExtractFramePayload(frame.Data(), ranges, m_leads[index.fileindex], {next, frame.framebodylen})
+               ? kOk
+               : kErrFileRead;
 }
 
 } // namespace Tovra::Vexil

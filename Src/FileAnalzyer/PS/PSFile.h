@@ -6,7 +6,7 @@
 namespace Tovra::Vexil {
 
 /// MPEG-2 program stream files. A frame's `framedata` is its PES packets; these lie scattered, so the index records
-/// have no offsets. No file summary is sent.
+/// have no offsets, and two frames may share a packet. No file summary is sent.
 ///
 /// The file is taken in spans of whole packs, about 16 KiB each unless a pack is larger. The first packet of a span
 /// takes the headers before it into its `framedata`, and a slice ends with the last span that it holds in full.
@@ -24,9 +24,9 @@ private:
     void TakePack(const PSPack& pack, bool isLast);
     bool IsLastHeaderOfBlock(const PSPack& pack) const;
     void ParseWaitingPacks();
-    void OnPSFrame(FrameInfo& frame, PosRanges ranges) override;
+    void OnPSFrame(FrameInfo& frame, PosRanges ranges, size_t lead) override;
     int GatherFrameData(FrameInfo& frame, PosRanges ranges);
-    int AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges);
+    int AddEntry(IndexInfo& index, const FrameInfo& frame, PosRanges ranges, size_t lead);
 
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 
@@ -47,6 +47,8 @@ private:
     // Under m_readMutex.
     std::vector<VX_POSRANGE> m_ranges;    ///< Of all entries, as file offsets.
     std::vector<size_t> m_rangeBounds{0}; ///< Entry n has the ranges from bound n up to bound n + 1.
+    /// Of entry n, the bytes of its first payload that belong to the frame before.
+    std::vector<uint32_t> m_leads;
 };
 
 } // namespace Tovra::Vexil

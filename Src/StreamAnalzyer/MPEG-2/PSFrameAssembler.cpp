@@ -30,15 +30,33 @@ int CPSFrameAssembler::AddPayload(const PESPayloadInfo& payload, const VX_POSRAN
     return kOk;
 }
 
+/// The part of the payload before each picture that begins in it goes to the frame being collected.
+/// The part of the payload before each picture that begins in it goes to the frame being collected.
 int CPSFrameAssembler::AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
 {
-    if (const Boundary boundary = FindPSBoundary(*m_pESParser, payload.data); boundary != Boundary::None) {
-        if (m_bDiscarding)
+    const ByteSpan bytes = payload.data;
+    int result = kOk;
+    const auto note = [&result](int step) { result = result != kOk ? result : step; };
+    size_t taken = 0;
+    PictureStart start = FindPSBoundary(*m_pESParser, bytes);
+    while (start.kind != Boundary::None) {
+        const PictureStart next =
+            start.resume < bytes.size() ? FindPSBoundary(*m_pESParser, bytes, start.resume) : PictureStart{};
+        if (m_bDiscarding) {
             Reset();
-        else if (HasPicture())
-            EndPicture(boundary == Boundary::Picture ? payload.data : ByteSpan());
+        } else {
+            if (start.pos > taken)
+                note(Append(payload, taken, start.pos, range));
+            if (HasPicture()) {
+                const size_t end = next.kind != Boundary::None ? next.pos : bytes.size();
+                EndPicture(start.kind == Boundary::Picture ? bytes.subspan(start.pos, end - start.pos) : ByteSpan());
+            }
+        }
+        taken = start.pos;
+        start = next;
     }
-    return Append(payload, range);
+    note(Append(payload, taken, bytes.size(), range));
+    return result;
 }
 
 int CPSFrameAssembler::AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range)
@@ -48,7 +66,7 @@ int CPSFrameAssembler::AddPrivatePayload(const PESPayloadInfo& payload, const VX
     else if (Collected().empty())
         MarkBroken();
 
-    const int result = Append(payload, range);
+    const int result = Append(payload, 0, payload.data.size(), range);
     if ((payload.privateFlags & PESPayloadInfo::kMoreFollows) == 0 && !Collected().empty()) {
         FrameInfo frame{};
         Deliver(frame);
@@ -56,20 +74,27 @@ int CPSFrameAssembler::AddPrivatePayload(const PESPayloadInfo& payload, const VX
     return result;
 }
 
-int CPSFrameAssembler::Append(const PESPayloadInfo& payload, const VX_POSRANGE& range)
+int CPSFrameAssembler::Append(const PESPayloadInfo& payload, size_t from, size_t to, const VX_POSRANGE& range)
 {
     if (m_bDiscarding)
         return kOk;
-    m_nRangeBytes += range.end - range.start + 1;
+    // The packets are counted whole, as the file road reads them whole again.
+    const bool newPacket = m_ranges.empty() || m_ranges.back().middle != range.middle;
+    if (newPacket)
+        m_nRangeBytes += range.end - range.start + 1;
     const bool fits = m_nRangeBytes <= kMaxFrameSize;
-    const int result = fits ? Collect(payload.data) : kOk;
+    const int result = fits ? Collect(payload.data.subspan(from, to - from)) : kOk;
     if (!fits || result != kOk) {
         VX_LOG(kLogError, "A video frame cannot grow beyond %zu bytes and is dropped.\n", Collected().size());
         Reset();
         m_bDiscarding = true;
         return result;
     }
-    m_ranges.push_back(range);
+    if (newPacket) {
+        if (m_ranges.empty())
+            m_nLead = from;
+        m_ranges.push_back(range);
+    }
     m_bBroken |= payload.broken;
     return kOk;
 }
@@ -148,7 +173,7 @@ void CPSFrameAssembler::Deliver(FrameInfo& frame)
     frame.encodetype = m_nEncodeType;
     frame.markflag = m_bBroken;
     frame.SetBody(Collected());
-    m_sink.OnVideoFrame(frame, m_frameBuffer, m_ranges);
+    m_sink.OnVideoFrame(frame, m_frameBuffer, m_ranges, m_nLead);
     Reset();
 }
 
@@ -165,6 +190,7 @@ void CPSFrameAssembler::Reset()
     m_frameBuffer.Reset();
     m_borrowed = {};
     m_ranges.clear();
+    m_nLead = 0;
     m_nRangeBytes = 0;
     m_nSearched = 0;
     m_bHasPicture = m_bHoldsField = m_bBroken = m_bDiscarding = false;

@@ -16,7 +16,8 @@ constexpr bool IsPrivateVideoCodec(int encodeType)
 }
 
 /// Collects the payloads of video PES packets into frames. A frame of a standard codec is known to be complete, and is
-/// delivered, when the first packet of the next picture arrives.
+/// delivered, when the next picture begins. That may be inside a packet, which then ends one frame and begins the next,
+/// or holds several frames whole.
 ///
 /// The payload of a frame's first packet is borrowed from the caller's bytes and copied only when a second packet comes
 /// or the caller lets go of them (KeepBorrowed), so that a frame of one packet that ends in the same bytes is never
@@ -26,8 +27,9 @@ public:
     class ISink {
     public:
         /// `frame` points at its body, which may lie in `body`; then `body` may be taken over. `ranges` are the packets
-        /// that the body came from.
-        virtual void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges) = 0;
+        /// that the body came from: it begins `lead` bytes into the payload of the first, and may end before the
+        /// payload of the last does.
+        virtual void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges, size_t lead) = 0;
 
     protected:
         ~ISink() = default;
@@ -54,7 +56,8 @@ public:
 private:
     int AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     int AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
-    int Append(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    /// Adds the bytes of `payload` from `from` up to `to`.
+    int Append(const PESPayloadInfo& payload, size_t from, size_t to, const VX_POSRANGE& range);
     int Collect(ByteSpan payload);
     int CopyBorrowed();
     /// The payloads collected so far, joined.
@@ -71,6 +74,7 @@ private:
     CByteBuffer m_frameBuffer;
     ByteSpan m_borrowed; ///< The only payload so far, while it is not copied into `m_frameBuffer`.
     std::vector<VX_POSRANGE> m_ranges;
+    size_t m_nLead = 0; ///< Of the payload of the first packet, the bytes that belong to the frame before.
     int64_t m_nRangeBytes = 0;
     size_t m_nSearched = 0; ///< No picture begins before this.
     bool m_bHasPicture = false;

@@ -64,7 +64,9 @@ size_t CPSPackParser::AddVideoPES(ByteSpan pes, int64_t offset)
     // The first frame is dated by the map before it, not by one that comes before it is complete.
     if (!m_prevDate && m_map.VideoEncodeType() != kEncodeUnknown)
         m_prevDate = m_map.Date();
+    m_videoPacket = range.middle;
     m_deferredError.Note(m_assembler.AddPayload(payload, range));
+    m_videoPacket.reset();
     return length;
 }
 
@@ -91,30 +93,31 @@ size_t CPSPackParser::BuildAndCallBackAudioFrame(ByteSpan pes, int64_t offset)
     if (frame.frameseq != 1)
         AdvanceFrameDate(frame, m_audioClock, stepMs);
     m_map.DescribeAudio(frame);
-    m_sink.OnPSFrame(frame, {&range, 1});
+    m_sink.OnPSFrame(frame, {&range, 1}, 0);
     return length;
 }
 
-void CPSPackParser::OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges)
+void CPSPackParser::OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges, size_t lead)
 {
     if (frame.framesubtype != kSubtypeI && IsWaitingForI()) {
         m_sink.OnPSFrameDropped();
         return;
     }
-    CompleteVideoFrame(frame);
+    CompleteVideoFrame(frame, !ranges.empty() && ranges.front().middle == m_videoPacket);
     if (!body.IsEmpty())
         frame.framebody = m_frameCopies.Adopt(body);
     if (frame.framebody)
-        m_sink.OnPSFrame(frame, ranges);
+        m_sink.OnPSFrame(frame, ranges, lead);
     else
         m_deferredError.Note(kErrOutOfMemory);
 }
 
-void CPSPackParser::CompleteVideoFrame(FrameInfo& frame)
+/// The time stamp of a packet is that of the first picture that begins in it (ISO/IEC 13818-1 2.4.3.7).
+void CPSPackParser::CompleteVideoFrame(FrameInfo& frame, bool beganInThisPacket)
 {
-    // A private frame ends with its own last packet, any other with the first packet of the next.
+    // A private frame ends with its own last packet, any other with the next picture, mostly in the packet after.
     const bool isPrivate = IsPrivateVideoCodec(frame.encodetype);
-    const uint64_t pts = isPrivate ? m_nCurPts : m_nPrevPts;
+    const uint64_t pts = isPrivate || beganInThisPacket ? m_nCurPts : m_nPrevPts;
     frame.streamtype = m_map.StreamType();
     frame.frameseq = m_helper.NextVideoFrameSeq();
     frame.timestamp = static_cast<uint32_t>(pts / kPTSTicksPerMs);

@@ -17,8 +17,9 @@ class CPSPackParser final : private CPSFrameAssembler::ISink {
 public:
     class ISink {
     public:
-        /// `frame` lacks only `framedata`. `ranges` are the packets that its body came from.
-        virtual void OnPSFrame(FrameInfo& frame, PosRanges ranges) = 0;
+        /// `frame` lacks only `framedata`. `ranges` are the packets that its body came from, as the frame assembler
+        /// gives them with `lead`.
+        virtual void OnPSFrame(FrameInfo& frame, PosRanges ranges, size_t lead) = 0;
         /// A video frame was complete but is withheld.
         virtual void OnPSFrameDropped() {}
 
@@ -60,8 +61,8 @@ private:
     size_t AddVideoPES(ByteSpan pes, int64_t offset);
     size_t BuildAndCallBackAudioFrame(ByteSpan pes, int64_t offset);
     VX_POSRANGE TakeRange(int64_t offset, size_t length);
-    void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges) override;
-    void CompleteVideoFrame(FrameInfo& frame);
+    void OnVideoFrame(FrameInfo& frame, CByteBuffer& body, PosRanges ranges, size_t lead) override;
+    void CompleteVideoFrame(FrameInfo& frame, bool beganInThisPacket);
     void DateVideoFrame(FrameInfo& frame, uint64_t pts);
     void AdvanceFrameDate(FrameInfo& frame, Clock& clock, int64_t stepMs);
     bool IsWaitingForI() const { return m_bDropFramesBeforeI && !m_IFrameDate; }
@@ -79,7 +80,8 @@ private:
 
     uint64_t m_nPrevPts = 0;
     uint64_t m_nCurPts = 0;
-    std::optional<TimeInfo> m_prevDate; ///< The map's date when the frame being collected began.
+    std::optional<int64_t> m_videoPacket; ///< Where the video packet being added begins.
+    std::optional<TimeInfo> m_prevDate;   ///< The map's date when the frame being collected began.
     std::optional<TimeInfo> m_IFrameDate;
     Clock m_videoClock;
     Clock m_audioClock;

@@ -43,7 +43,7 @@ int CPSStream::Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd)
     return m_parser.TakeResult();
 }
 
-void CPSStream::OnPSFrame(FrameInfo& frame, PosRanges)
+void CPSStream::OnPSFrame(FrameInfo& frame, PosRanges, size_t)
 {
     if (m_unclaimed)
         frame.SetData(m_unclaimed->Bytes(*m_pLogicData));

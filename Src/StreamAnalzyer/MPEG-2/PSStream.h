@@ -19,7 +19,7 @@ public:
 
 private:
     int Scan(CLogicData& view, IFrameCallBack& sink, bool atEnd);
-    void OnPSFrame(FrameInfo& frame, PosRanges ranges) override;
+    void OnPSFrame(FrameInfo& frame, PosRanges ranges, size_t lead) override;
     void OnPSFrameDropped() override { m_unclaimed.reset(); }
 
     CPSPackScanner m_scanner;

@@ -78,16 +78,91 @@ bool BeginsMPEG4Picture(const ESUnit& unit)
     return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
 }
 
-Boundary FindH264Boundary(ByteSpan payload)
+/// A zero in front of a start code makes it one of four bytes, which belongs to the unit behind it.
+size_t WithZeroByte(ByteSpan payload, size_t pos)
 {
-    for (const ESUnit unit : ESUnits(payload)) {
-        const int nalType = H264::NalType(unit.code);
-        if (nalType == H264::kNalSps || nalType == H264::kNalPps)
-            return Boundary::Sequence;
-        if (H264::IsSlice(nalType))
-            return IsFirstSlice(unit.rest) ? Boundary::Picture : Boundary::None;
+    return pos > 0 && payload[pos - 1] == 0 ? pos - 1 : pos;
+}
+
+/// What a unit of a NAL stream is to the access units around it.
+enum class UnitRole {
+    Other,
+    Leading,  ///< Stands only before the slices of an access unit.
+    Sequence, ///< A parameter set: leading, and a sure sign that a new access unit begins.
+    FirstSlice,
+    Slice,
+};
+
+UnitRole H264Role(const ESUnit& unit)
+{
+    // Prefix units, subset sequence and depth parameter sets, and the reserved types up to 18 lead too.
+    constexpr int kNalPrefix = 14;
+    constexpr int kNalLastLeading = 18;
+    const int nalType = H264::NalType(unit.code);
+    if (H264::IsSlice(nalType))
+        return IsFirstSlice(unit.rest) ? UnitRole::FirstSlice : UnitRole::Slice;
+    if (nalType == H264::kNalSps || nalType == H264::kNalPps)
+        return UnitRole::Sequence;
+    return H264::LeadsAccessUnit(nalType) || (nalType >= kNalPrefix && nalType <= kNalLastLeading) ? UnitRole::Leading
+                                                                                                   : UnitRole::Other;
+}
+
+UnitRole H265Role(const ESUnit& unit)
+{
+    constexpr int kNalPrefixSei = 39;
+    const int nalType = H265::NalType(unit.code);
+    if (H265::IsVclNal(nalType))
+        return IsFirstSlice(H265::NalPayload(unit)) ? UnitRole::FirstSlice : UnitRole::Slice;
+    if (H265::IsParameterSet(nalType))
+        return UnitRole::Sequence;
+    return nalType == H265::kNalDelimiter || nalType == kNalPrefixSei ? UnitRole::Leading : UnitRole::Other;
+}
+
+/// The first slice of a picture decides; before it, a parameter set does too, with `sequenceKind` (a picture at once
+/// for H.265, which has no field pictures to pair). The access unit begins with the first leading unit behind the
+/// last slice of the one before.
+template <class Role>
+PictureStart FindNalStart(ByteSpan payload, size_t from, Role role, Boundary sequenceKind)
+{
+    PictureStart start;
+    std::optional<size_t> leading;
+    for (const ESUnit unit : ESUnits(payload.subspan(from))) {
+        const size_t pos = from + unit.pos;
+        const UnitRole unitRole = role(unit);
+        if (unitRole == UnitRole::FirstSlice || unitRole == UnitRole::Slice) {
+            if (start.kind == Boundary::None && unitRole == UnitRole::FirstSlice)
+                start = {Boundary::Picture, WithZeroByte(payload, leading.value_or(pos))};
+            if (start.kind != Boundary::None) {
+                start.resume = pos + kStartCodeSize + 1;
+                return start;
+            }
+            leading.reset();
+        } else if (unitRole != UnitRole::Other && start.kind == Boundary::None) {
+            leading = leading.value_or(pos);
+            if (unitRole == UnitRole::Sequence)
+                start = {sequenceKind, WithZeroByte(payload, *leading)};
+        }
     }
-    return Boundary::None;
+    return start;
+}
+
+/// A sequence or GOP header, or else the picture header, begins the picture.
+PictureStart FindMPEG2Start(ByteSpan payload, size_t from)
+{
+    PictureStart start;
+    for (const ESUnit unit : ESUnits(payload.subspan(from))) {
+        const size_t pos = from + unit.pos;
+        if (unit.code == MPEG2::kPicture) {
+            if (start.kind == Boundary::None)
+                start = {Boundary::Picture, WithZeroByte(payload, pos)};
+            start.resume = pos + kStartCodeSize + 1;
+            return start;
+        }
+        if (start.kind == Boundary::None &&
+            (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures))
+            start = {Boundary::Sequence, WithZeroByte(payload, pos)};
+    }
+    return start;
 }
 
 /// Only a unit at the very front counts, behind a start code of three or four bytes.
@@ -110,13 +185,7 @@ bool IsSvacFrameStart(ByteSpan payload)
 
 Boundary FindMPEG2Boundary(ByteSpan payload)
 {
-    for (const ESUnit unit : ESUnits(payload)) {
-        if (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures)
-            return Boundary::Sequence;
-        if (unit.code == MPEG2::kPicture)
-            return Boundary::Picture;
-    }
-    return Boundary::None;
+    return FindMPEG2Start(payload, 0).kind;
 }
 
 bool BeginsTSPicture(int encodeType, ByteSpan front)
@@ -135,17 +204,22 @@ bool BeginsTSPicture(int encodeType, ByteSpan front)
     }
 }
 
-Boundary FindPSBoundary(CESParser& parser, ByteSpan payload)
+PictureStart FindPSBoundary(CESParser& parser, ByteSpan payload, size_t from)
 {
+    const auto atFront = [from](bool begins) {
+        return from == 0 && begins ? PictureStart{.kind = Boundary::Picture} : PictureStart{};
+    };
     switch (parser.GetEncodeType()) {
     case kEncodeH264:
-        return FindH264Boundary(payload);
+        return FindNalStart(payload, from, H264Role, Boundary::Sequence);
+    case kEncodeH265:
+        return FindNalStart(payload, from, H265Role, Boundary::Picture);
     case kEncodeMPEG2:
-        return FindMPEG2Boundary(payload);
+        return FindMPEG2Start(payload, from);
     case kEncodeSVAC:
-        return IsSvacFrameStart(payload) ? Boundary::Picture : Boundary::None;
+        return atFront(IsSvacFrameStart(payload));
     default:
-        return parser.IsFrameStart(payload) ? Boundary::Picture : Boundary::None;
+        return atFront(parser.IsFrameStart(payload));
     }
 }
 

@@ -14,6 +14,15 @@ enum class Boundary {
     Sequence ///< Headers that stand only before a new frame.
 };
 
+/// Where a picture, with the headers before it, begins in a payload.
+struct PictureStart {
+    Boundary kind = Boundary::None;
+    size_t pos = 0; ///< Of its first unit, with the zero byte of a four-byte start code.
+    /// Behind the unit that opens the picture itself: the next one begins no earlier. SIZE_MAX when that unit is not
+    /// in the payload.
+    size_t resume = SIZE_MAX;
+};
+
 Boundary FindMPEG2Boundary(ByteSpan payload);
 
 // The two containers answer where a picture begins differently. In a transport stream a picture begins only with a
@@ -21,13 +30,17 @@ Boundary FindMPEG2Boundary(ByteSpan payload);
 // delimiter, SEI or parameter sets: any unit that can open an access unit counts. A PES packet of a program stream may
 // begin anywhere in a picture, as recorders cut pictures into several, and the test sees its whole payload: only what
 // stands before a new frame alone counts, parameter sets or a first slice, and for SVAC a picture unit at the very
-// front.
+// front. Muxers that fill every pack begin a packet wherever the last one ended, so one payload may hold the end of a
+// picture and the start of the next, or several small pictures: for H.264, H.265 and MPEG-2 video the answer says
+// where in the payload the access unit begins (H.264 7.4.1.2.3, H.265 7.4.2.4.4); for the others a picture begins
+// only with a packet.
 
 /// Whether the PES packet that begins with `front` begins a picture. `front` is the part of the payload that the first
 /// transport packet holds, which may be nothing but the picture's headers.
 bool BeginsTSPicture(int encodeType, ByteSpan front);
-/// What a PES payload of a program stream begins.
-Boundary FindPSBoundary(CESParser& parser, ByteSpan payload);
+/// The first picture that begins in a PES payload of a program stream at or behind `from`. `from` is 0, or the
+/// `resume` of the picture before, which ends where this one begins.
+PictureStart FindPSBoundary(CESParser& parser, ByteSpan payload, size_t from = 0);
 
 /// Whether the bytes are more than headers.
 bool HoldsPicture(CESParser& parser, ByteSpan bytes);
