@@ -78,7 +78,7 @@ bool BeginsMPEG4Picture(const ESUnit& unit)
     return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
 }
 
-/// A zero in front of a start code makes it one of four bytes, which belongs to the unit behind it.
+/// A zero in front of a start code makes it one of four bytes, which belongs to the unit behind it (H.264 B.1.2).
 size_t WithZeroByte(ByteSpan payload, size_t pos)
 {
     return pos > 0 && payload[pos - 1] == 0 ? pos - 1 : pos;
@@ -146,7 +146,8 @@ PictureStart FindNalStart(ByteSpan payload, size_t from, Role role, Boundary seq
     return start;
 }
 
-/// A sequence or GOP header, or else the picture header, begins the picture.
+/// A sequence or GOP header, or else the picture header, begins the picture. Zero bytes before a start code are
+/// stuffing at the end of what stands before it (ISO/IEC 13818-2 5.2.3).
 PictureStart FindMPEG2Start(ByteSpan payload, size_t from)
 {
     PictureStart start;
@@ -154,13 +155,13 @@ PictureStart FindMPEG2Start(ByteSpan payload, size_t from)
         const size_t pos = from + unit.pos;
         if (unit.code == MPEG2::kPicture) {
             if (start.kind == Boundary::None)
-                start = {Boundary::Picture, WithZeroByte(payload, pos)};
+                start = {Boundary::Picture, pos};
             start.resume = pos + kStartCodeSize + 1;
             return start;
         }
         if (start.kind == Boundary::None &&
             (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures))
-            start = {Boundary::Sequence, WithZeroByte(payload, pos)};
+            start = {Boundary::Sequence, pos};
     }
     return start;
 }

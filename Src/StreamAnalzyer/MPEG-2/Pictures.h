@@ -17,7 +17,7 @@ enum class Boundary {
 /// Where a picture, with the headers before it, begins in a payload.
 struct PictureStart {
     Boundary kind = Boundary::None;
-    size_t pos = 0; ///< Of its first unit, with the zero byte of a four-byte start code.
+    size_t pos = 0; ///< Of its first unit, with the zero byte of a four-byte start code of H.264 or H.265.
     /// Behind the unit that opens the picture itself: the next one begins no earlier. SIZE_MAX when that unit is not
     /// in the payload.
     size_t resume = SIZE_MAX;
