@@ -98,23 +98,61 @@ TEST_P(PsRoads, VideoWaitsForAMapOrItsCodecsHeadersAndAudioDoesNot)
     EXPECT_EQ(frames[0].samplespersec, 16000);
 }
 
-/// ffmpeg writes no map, as DVDs have none, and fills every pack whatever it cuts: the codecs show in the payloads, and
-/// a packet of sound may begin inside a frame, behind bytes that look like a header.
+/// The pictures of a program stream that ffmpeg wrote, with their times. ffprobe knows a picture's type only by the
+/// position of its packet, which it gives only for the first that begins in a PES packet: the types come from a copy
+/// of the stream alone.
+std::vector<Packet> PicturesOf(const std::string& path, const std::string& format)
+{
+    std::vector<Packet> pictures = VideoPackets(Ffmpeg("-i " + path + " -map 0:v -c copy -f " + format, format));
+    const std::vector<Packet> timed = VideoPackets(path, Clock::kPresentation);
+    EXPECT_EQ(pictures.size(), timed.size());
+    for (size_t n = 0; n < std::min(pictures.size(), timed.size()); ++n)
+        pictures[n].timestamp = timed[n].timestamp;
+    return pictures;
+}
+
+/// Every picture a frame of its own, with its type, and the time of the packet where it begins if it is the first;
+/// `timed` when ffprobe gives no other pictures a time.
+void ExpectPictures(const Frames& video, const std::vector<Packet>& pictures, const std::string& what, bool timed)
+{
+    ASSERT_EQ(video.size(), pictures.size()) << what;
+    for (size_t n = 0; n < video.size(); ++n) {
+        EXPECT_TRUE(video[n].body == pictures[n].bytes) << what << ", frame " << n;
+        EXPECT_EQ(video[n].framesubtype, pictures[n].subtype) << what << ", frame " << n;
+        if (timed && pictures[n].timestamp >= 0) {
+            EXPECT_EQ(video[n].timestamp, pictures[n].timestamp) << what << ", frame " << n;
+        }
+    }
+}
+
+/// ffmpeg writes no map, as DVDs have none, and fills every pack whatever it cuts: the codecs show in the payloads, a
+/// packet of sound may begin inside a frame, behind bytes that look like a header, and a packet of video may end one
+/// picture and begin the next, or hold several.
 TEST_P(PsRoads, StreamsWithoutAMapAreToldByTheirPayloads)
 {
     const struct {
         const char* codecs;
-        Ints video, audio; ///< Encode type; then sample rate and channels.
+        const char* format; ///< ffmpeg's name for the video alone.
+        bool timed;         ///< ffprobe makes up no times for B pictures.
+        Ints video, audio;  ///< Encode type; then sample rate and channels.
     } cases[] = {
-        {"-c:v libx264 -c:a libmp3lame -ar 22050", {VX_ENCODE_H264}, {VX_ENCODE_MP3, 22050, 1}},
-        {"-c:v mpeg2video -c:a mp2 -ar 48000 -b:a 384k", {VX_ENCODE_MPEG2}, {VX_ENCODE_MP2, 48000, 1}},
+        {"-c:v libx264 -c:a libmp3lame -ar 22050", "h264", true, {VX_ENCODE_H264}, {VX_ENCODE_MP3, 22050, 1}},
+        {"-c:v mpeg2video -bf 2 -c:a mp2 -ar 48000 -b:a 384k",
+         "mpeg2video",
+         false,
+         {VX_ENCODE_MPEG2},
+         {VX_ENCODE_MP2, 48000, 1}},
     };
     for (const auto& c : cases) {
         const std::string path = Ffmpeg(kVideoInput + kAudioInput + c.codecs, "vob");
         const Frames frames = Parse(ReadFile(path));
         const Frames video = OfType(frames, VX_FRAME_VIDEO);
         const Frames audio = OfType(frames, VX_FRAME_AUDIO);
-        EXPECT_EQ(Concat(Bodies(video)), Concat(VideoPackets(path))) << c.codecs;
+        const std::vector<Packet> pictures = PicturesOf(path, c.format);
+        ExpectPictures(video, pictures, c.codecs, c.timed);
+        if (!IsFile())
+            ExpectPictures(OfType(ParseStream(ReadFile(path), VX_STREAM_PS, 1400), VX_FRAME_VIDEO), pictures,
+                           std::string(c.codecs) + " in pieces", c.timed);
         EXPECT_EQ(Concat(Bodies(audio)), Concat(AudioPackets(path))) << c.codecs;
         for (const Frame& f : video)
             EXPECT_EQ(Ints{f.encodetype}, c.video) << c.codecs;
