@@ -3,6 +3,7 @@
 #include "ESParse/ESParser.h"
 #include "Records/IndexInfo.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
+#include "StreamAnalzyer/MPEG-2/Pictures.h"
 #include "Tools/ByteBuffer.h"
 
 namespace Tovra::Vexil {
@@ -55,6 +56,9 @@ public:
 
 private:
     int AddStandardPayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
+    PictureStart FindFirstPicture(ByteSpan payload);
+    ByteSpan PictureBytes(ByteSpan payload, ptrdiff_t pos, size_t end) const;
+    int EndPictureAt(const PictureStart& start, ByteSpan next);
     int AddPrivatePayload(const PESPayloadInfo& payload, const VX_POSRANGE& range);
     /// Adds the bytes of `payload` from `from` up to `to`.
     int Append(const PESPayloadInfo& payload, size_t from, size_t to, const VX_POSRANGE& range);
@@ -62,8 +66,10 @@ private:
     int CopyBorrowed();
     /// The payloads collected so far, joined.
     ByteSpan Collected() const { return m_borrowed.empty() ? m_frameBuffer.Bytes() : m_borrowed; }
-    bool HasPicture();
-    void EndPicture(ByteSpan next);
+    /// What the frame delivered holds of them.
+    ByteSpan Body() const { return Collected().first(Collected().size() - m_nMoved); }
+    bool HasPicture(size_t moved = 0);
+    bool EndPicture(ByteSpan next, size_t moved = 0);
     FrameInfo Describe();
     void Deliver(FrameInfo& frame);
 
@@ -76,7 +82,13 @@ private:
     std::vector<VX_POSRANGE> m_ranges;
     size_t m_nLead = 0; ///< Of the payload of the first packet, the bytes that belong to the frame before.
     int64_t m_nRangeBytes = 0;
-    size_t m_nSearched = 0; ///< No picture begins before this.
+    size_t m_nSearched = 0;        ///< No picture begins before this.
+    size_t m_nLastPacketBytes = 0; ///< What the frame holds of the last packet, which are the end of its payload.
+    size_t m_nLastPayloadSize = 0;
+    size_t m_nMoved = 0; ///< The end of what is collected that the next frame begins with.
+    CByteBuffer m_joint; ///< The end of the last payload and the one being added, when a unit may lie across them.
+    size_t m_nJointBefore = 0; ///< Of `m_joint`, the bytes of the last payload; 0 when it is not in use.
+    CByteBuffer m_carry;
     bool m_bHasPicture = false;
     bool m_bHoldsField = false;
     bool m_bBroken = false;

@@ -78,10 +78,12 @@ bool BeginsMPEG4Picture(const ESUnit& unit)
     return unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop;
 }
 
-/// A zero in front of a start code makes it one of four bytes, which belongs to the unit behind it (H.264 B.1.2).
-size_t WithZeroByte(ByteSpan payload, size_t pos)
+/// A zero in front of a start code makes it one of four bytes, which belongs to the unit behind it (H.264 B.1.2). One
+/// that ends the bytes before the payload stays with them, unless the start code itself is cut.
+ptrdiff_t WithZeroByte(ByteSpan searched, ptrdiff_t pos, const Junction& junction)
 {
-    return pos > 0 && payload[pos - 1] == 0 ? pos - 1 : pos;
+    const auto at = static_cast<size_t>(pos);
+    return pos > 0 && at != junction.before && searched[at - 1] == 0 ? pos - 1 : pos;
 }
 
 /// What a unit of a NAL stream is to the access units around it.
@@ -93,6 +95,14 @@ enum class UnitRole {
     Slice,
 };
 
+UnitRole SliceRole(ByteSpan header)
+{
+    // A header that the packet's end cuts off tells nothing; the unit is read again with the next packet.
+    if (header.empty())
+        return UnitRole::Other;
+    return IsFirstSlice(header) ? UnitRole::FirstSlice : UnitRole::Slice;
+}
+
 UnitRole H264Role(const ESUnit& unit)
 {
     // Prefix units, subset sequence and depth parameter sets, and the reserved types up to 18 lead too.
@@ -100,7 +110,7 @@ UnitRole H264Role(const ESUnit& unit)
     constexpr int kNalLastLeading = 18;
     const int nalType = H264::NalType(unit.code);
     if (H264::IsSlice(nalType))
-        return IsFirstSlice(unit.rest) ? UnitRole::FirstSlice : UnitRole::Slice;
+        return SliceRole(unit.rest);
     if (nalType == H264::kNalSps || nalType == H264::kNalPps)
         return UnitRole::Sequence;
     return H264::LeadsAccessUnit(nalType) || (nalType >= kNalPrefix && nalType <= kNalLastLeading) ? UnitRole::Leading
@@ -112,35 +122,52 @@ UnitRole H265Role(const ESUnit& unit)
     constexpr int kNalPrefixSei = 39;
     const int nalType = H265::NalType(unit.code);
     if (H265::IsVclNal(nalType))
-        return IsFirstSlice(H265::NalPayload(unit)) ? UnitRole::FirstSlice : UnitRole::Slice;
+        return SliceRole(H265::NalPayload(unit));
     if (H265::IsParameterSet(nalType))
         return UnitRole::Sequence;
     return nalType == H265::kNalDelimiter || nalType == kNalPrefixSei ? UnitRole::Leading : UnitRole::Other;
 }
 
-/// The first slice of a picture decides; before it, a parameter set does too, with `sequenceKind` (a picture at once
-/// for H.265, which has no field pictures to pair). The access unit begins with the first leading unit behind the
-/// last slice of the one before.
-template <class Role>
-PictureStart FindNalStart(ByteSpan payload, size_t from, Role role, Boundary sequenceKind)
+/// How a NAL stream tells where its access units begin.
+struct NalSyntax {
+    UnitRole (*role)(const ESUnit& unit);
+    Boundary sequenceKind; ///< For H.265, a picture at once: it has no field pictures to pair.
+    size_t headerSize;
+    /// Whether a zero byte before a start code goes with the picture behind it. Elementary streams of H.265 begin their
+    /// pictures at the start code itself.
+    bool zeroByteLeads;
+};
+
+constexpr NalSyntax kH264Syntax{H264Role, Boundary::Sequence, 1, true};
+constexpr NalSyntax kH265Syntax{H265Role, Boundary::Picture, 2, false};
+
+/// The first slice of a picture decides; before it, a parameter set does too. The access unit begins with the first
+/// leading unit behind the last slice of the one before.
+PictureStart FindNalStart(ByteSpan searched, size_t from, const Junction& junction, const NalSyntax& syntax)
 {
     PictureStart start;
-    std::optional<size_t> leading;
-    for (const ESUnit unit : ESUnits(payload.subspan(from))) {
-        const size_t pos = from + unit.pos;
-        const UnitRole unitRole = role(unit);
-        if (unitRole == UnitRole::FirstSlice || unitRole == UnitRole::Slice) {
+    std::optional<ptrdiff_t> leading;
+    for (const ESUnit unit : ESUnits(searched.subspan(from))) {
+        const size_t codeEnd = from + unit.pos + kStartCodeSize + 1;
+        const UnitRole unitRole = syntax.role(unit);
+        const bool isSlice = unitRole == UnitRole::FirstSlice || unitRole == UnitRole::Slice;
+        // The search of the payload before has read what it holds whole, a slice up to the byte that tells a first one.
+        if ((isSlice ? codeEnd + syntax.headerSize : codeEnd) <= junction.before)
+            continue;
+        const auto unitPos = static_cast<ptrdiff_t>(from + unit.pos);
+        const ptrdiff_t pos = syntax.zeroByteLeads ? WithZeroByte(searched, unitPos, junction) : unitPos;
+        if (isSlice) {
             if (start.kind == Boundary::None && unitRole == UnitRole::FirstSlice)
-                start = {Boundary::Picture, WithZeroByte(payload, leading.value_or(pos))};
+                start.Set(Boundary::Picture, leading.value_or(pos));
             if (start.kind != Boundary::None) {
-                start.resume = pos + kStartCodeSize + 1;
+                start.resume = codeEnd;
                 return start;
             }
             leading.reset();
         } else if (unitRole != UnitRole::Other && start.kind == Boundary::None) {
             leading = leading.value_or(pos);
             if (unitRole == UnitRole::Sequence)
-                start = {sequenceKind, WithZeroByte(payload, *leading)};
+                start.Set(syntax.sequenceKind, *leading);
         }
     }
     return start;
@@ -148,20 +175,22 @@ PictureStart FindNalStart(ByteSpan payload, size_t from, Role role, Boundary seq
 
 /// A sequence or GOP header, or else the picture header, begins the picture. Zero bytes before a start code are
 /// stuffing at the end of what stands before it (ISO/IEC 13818-2 5.2.3).
-PictureStart FindMPEG2Start(ByteSpan payload, size_t from)
+PictureStart FindMPEG2Start(ByteSpan searched, size_t from, const Junction& junction = {})
 {
     PictureStart start;
-    for (const ESUnit unit : ESUnits(payload.subspan(from))) {
-        const size_t pos = from + unit.pos;
+    for (const ESUnit unit : ESUnits(searched.subspan(from))) {
+        if (from + unit.pos + kStartCodeSize + 1 <= junction.before)
+            continue;
+        const auto pos = static_cast<ptrdiff_t>(from + unit.pos);
         if (unit.code == MPEG2::kPicture) {
             if (start.kind == Boundary::None)
-                start = {Boundary::Picture, pos};
-            start.resume = pos + kStartCodeSize + 1;
+                start.Set(Boundary::Picture, pos);
+            start.resume = from + unit.pos + kStartCodeSize + 1;
             return start;
         }
         if (start.kind == Boundary::None &&
             (unit.code == MPEG2::kSequenceHeader || unit.code == MPEG2::kGroupOfPictures))
-            start = {Boundary::Sequence, pos};
+            start.Set(Boundary::Sequence, pos);
     }
     return start;
 }
@@ -205,23 +234,31 @@ bool BeginsTSPicture(int encodeType, ByteSpan front)
     }
 }
 
-PictureStart FindPSBoundary(CESParser& parser, ByteSpan payload, size_t from)
+PictureStart FindPSBoundary(CESParser& parser, ByteSpan searched, size_t from, const Junction& junction)
 {
     const auto atFront = [from](bool begins) {
-        return from == 0 && begins ? PictureStart{.kind = Boundary::Picture} : PictureStart{};
+        PictureStart start;
+        if (from == 0 && begins)
+            start.Set(Boundary::Picture, 0);
+        return start;
     };
     switch (parser.GetEncodeType()) {
     case kEncodeH264:
-        return FindNalStart(payload, from, H264Role, Boundary::Sequence);
+        return FindNalStart(searched, from, junction, kH264Syntax);
     case kEncodeH265:
-        return FindNalStart(payload, from, H265Role, Boundary::Picture);
+        return FindNalStart(searched, from, junction, kH265Syntax);
     case kEncodeMPEG2:
-        return FindMPEG2Start(payload, from);
+        return FindMPEG2Start(searched, from, junction);
     case kEncodeSVAC:
-        return atFront(IsSvacFrameStart(payload));
+        return atFront(IsSvacFrameStart(searched));
     default:
-        return atFront(parser.IsFrameStart(payload));
+        return atFront(parser.IsFrameStart(searched));
     }
+}
+
+bool SearchesAcrossPackets(int encodeType)
+{
+    return encodeType == kEncodeH264 || encodeType == kEncodeH265 || encodeType == kEncodeMPEG2;
 }
 
 bool HoldsPicture(CESParser& parser, ByteSpan bytes)

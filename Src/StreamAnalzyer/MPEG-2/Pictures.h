@@ -14,13 +14,29 @@ enum class Boundary {
     Sequence ///< Headers that stand only before a new frame.
 };
 
-/// Where a picture, with the headers before it, begins in a payload.
+/// Where a picture, with the headers before it, begins in the bytes searched.
 struct PictureStart {
     Boundary kind = Boundary::None;
-    size_t pos = 0; ///< Of its first unit, with the zero byte of a four-byte start code of H.264 or H.265.
+    /// Of its first unit, with the zero byte of a four-byte start code of H.264. Below 0 when it began in the bytes
+    /// before them.
+    ptrdiff_t pos = 0;
     /// Behind the unit that opens the picture itself: the next one begins no earlier. SIZE_MAX when that unit is not
-    /// in the payload.
+    /// in the bytes.
     size_t resume = SIZE_MAX;
+
+    void Set(Boundary what, ptrdiff_t where)
+    {
+        kind = what;
+        pos = where;
+    }
+};
+
+/// What stands before the bytes searched, in the same frame.
+struct Junction {
+    /// The bytes searched begin with so many of the end of the payload before, so that a unit that the edge of the
+    /// packets cuts is read whole. What the search of that payload has read whole counts for nothing here, and a
+    /// zero byte just before the next payload stays with the one before.
+    size_t before = 0;
 };
 
 Boundary FindMPEG2Boundary(ByteSpan payload);
@@ -40,7 +56,9 @@ Boundary FindMPEG2Boundary(ByteSpan payload);
 bool BeginsTSPicture(int encodeType, ByteSpan front);
 /// The first picture that begins in a PES payload of a program stream at or behind `from`. `from` is 0, or the
 /// `resume` of the picture before, which ends where this one begins.
-PictureStart FindPSBoundary(CESParser& parser, ByteSpan payload, size_t from = 0);
+PictureStart FindPSBoundary(CESParser& parser, ByteSpan searched, size_t from = 0, const Junction& junction = {});
+/// Whether a picture of the codec may begin in the payload before the one where that shows.
+bool SearchesAcrossPackets(int encodeType);
 
 /// Whether the bytes are more than headers.
 bool HoldsPicture(CESParser& parser, ByteSpan bytes);
