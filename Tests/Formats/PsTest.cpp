@@ -161,6 +161,64 @@ TEST_P(PsRoads, StreamsWithoutAMapAreToldByTheirPayloads)
     }
 }
 
+/// Cuts `stream` at `cuts`, which rise.
+Pieces CutAt(const Bytes& stream, const std::vector<size_t>& cuts)
+{
+    Pieces pieces;
+    size_t from = 0;
+    for (const size_t cut : cuts) {
+        pieces.push_back(Slice(stream, from, cut - from));
+        from = cut;
+    }
+    pieces.push_back(Slice(stream, from));
+    return pieces;
+}
+
+/// Muxers that fill every pack cut the stream anywhere: in a start code, in a header or in the first byte of a slice.
+/// A delimiter whose start code the cut splits goes with its picture; one that the packet before holds whole stays
+/// there, as it would in a packet of its own.
+TEST_P(PsRoads, APictureMayBeginAnywhereInAPacket)
+{
+    const struct {
+        uint8_t type;
+        std::vector<Packet> clip;
+        Bytes delimiter;
+        size_t codeSize; ///< Of the delimiter's start code, as the codec's writers put it.
+    } codecs[] = {
+        {kH264, H264Clip(), {0, 0, 0, 1, 0x09, 0xF0}, 4},
+        {kH265, H265Clip(), {0, 0, 1, 0x46, 0x01, 0x50}, 3},
+        {kMpeg2, Mpeg2Clip(), {}, 0},
+    };
+    for (const auto& c : codecs) {
+        for (const bool delimited : {false, true}) {
+            if (delimited && c.delimiter.empty())
+                continue;
+            Pieces pictures;
+            Ints subtypes;
+            ByteWriter stream;
+            std::vector<size_t> cuts;
+            for (size_t i = 0; i < c.clip.size(); ++i) {
+                const Bytes& picture =
+                    pictures.emplace_back(Concat({delimited ? c.delimiter : Bytes(), c.clip[i].bytes}));
+                subtypes.push_back(c.clip[i].subtype);
+                // Into the start code, beyond a zero that would make it one of four, up to behind the byte that
+                // tells a first slice; or to behind the start code of the delimiter.
+                if (i > 0)
+                    cuts.push_back(stream.Size() + (delimited ? c.codeSize - 2 + i % 3 : 2 + i % 6));
+                cuts.push_back(stream.Size() + picture.size() / 2);
+                stream.Append(picture);
+            }
+            const Frames frames = Parse(VideoPacks(c.type, CutAt(stream, cuts)));
+            EXPECT_TRUE(Bodies(frames) == pictures) << int{c.type} << (delimited ? " with delimiters" : "");
+            EXPECT_EQ(Values(frames, &Frame::framesubtype), subtypes) << int{c.type};
+        }
+    }
+    const Bytes delimiter{0, 0, 0, 1, 0x09, 0xF0};
+    const Bytes predicted = Concat({delimiter, kPredicted});
+    EXPECT_EQ(Bodies(Parse(VideoPacks(kH264, {Concat({kIdr, delimiter}), kPredicted}))),
+              (Pieces{Concat({kIdr, delimiter}), kPredicted}));
+}
+
 TEST_P(PsRoads, ACodecChangeEndsTheFrameInProgress)
 {
     const Packet h265 = H265Clip()[0];
@@ -206,24 +264,38 @@ TEST_P(PsRoads, FieldsPairUpAndALoneOneIsIncomplete)
          {0, 0, 1, 0x41, 0xE3, 0xFF},
          {0, 0, 1, 0x41, 0xE4, 0x7F}},
     };
-    for (const auto& c : codecs) {
-        const Bytes key = Concat({c.sequence, c.keyTop, c.bottom});
-        const Bytes pair = Concat({c.top, c.bottom});
-        const Frames frames =
-            Parse(VideoPacks(c.type, {c.sequence, c.keyTop, c.bottom, c.top, c.bottom, pair, c.top, key}));
-        EXPECT_EQ(Bodies(Sound(frames)), (Pieces{key, pair, pair, key}));
-        EXPECT_EQ(Values(Sound(frames), &Frame::framesubtype), (Ints{0, 1, 1, 0}));
-        ASSERT_EQ(frames.size(), IsFile() ? 4U : 5U);
-        if (!IsFile()) {
-            EXPECT_EQ(frames[3].valid, VX_STATUS_INCOMPLETE);
-            EXPECT_EQ(frames[3].markflag, 1);
+    // Each packet may begin with a picture, or with the last byte of the one before. Then each picture has some data
+    // behind its header, as the next picture's header tells whether it is the partner of a field.
+    for (const bool late : {false, true}) {
+        for (auto c : codecs) {
+            if (late) {
+                for (Bytes* picture : {&c.keyTop, &c.top, &c.bottom, &c.frame})
+                    *picture = Concat({*picture, {0x12, 0x34}});
+            }
+            const auto packs = [&](const Pieces& pictures) {
+                std::vector<size_t> cuts;
+                size_t end = 0;
+                for (size_t n = 0; n + 1 < pictures.size(); ++n)
+                    cuts.push_back((end += pictures[n].size()) - (late ? 1 : 0));
+                return VideoPacks(c.type, CutAt(Concat(pictures), cuts));
+            };
+            const std::string what = late ? " in late packets" : "";
+            const Bytes key = Concat({c.sequence, c.keyTop, c.bottom});
+            const Bytes pair = Concat({c.top, c.bottom});
+            const Frames frames = Parse(packs({c.sequence, c.keyTop, c.bottom, c.top, c.bottom, pair, c.top, key}));
+            EXPECT_EQ(Bodies(Sound(frames)), (Pieces{key, pair, pair, key})) << what;
+            EXPECT_EQ(Values(Sound(frames), &Frame::framesubtype), (Ints{0, 1, 1, 0})) << what;
+            ASSERT_EQ(frames.size(), IsFile() ? 4U : 5U) << what;
+            if (!IsFile()) {
+                EXPECT_EQ(frames[3].valid, VX_STATUS_INCOMPLETE) << what;
+                EXPECT_EQ(frames[3].markflag, 1) << what;
+            }
+            EXPECT_EQ(Bodies(Sound(Parse(packs({key, c.top, c.top, c.bottom, c.top, c.bottom})))),
+                      (Pieces{key, pair, pair}))
+                << "a lost bottom field" << what;
+            EXPECT_EQ(Bodies(Sound(Parse(packs({key, c.top, c.frame, c.frame})))), (Pieces{key, c.frame, c.frame}))
+                << "a lost bottom field before a frame picture" << what;
         }
-        EXPECT_EQ(Bodies(Sound(Parse(VideoPacks(c.type, {key, c.top, c.top, c.bottom, c.top, c.bottom})))),
-                  (Pieces{key, pair, pair}))
-            << "a lost bottom field";
-        EXPECT_EQ(Bodies(Sound(Parse(VideoPacks(c.type, {key, c.top, c.frame, c.frame})))),
-                  (Pieces{key, c.frame, c.frame}))
-            << "a lost bottom field before a frame picture";
     }
 }
 
