@@ -88,7 +88,7 @@ private:
     size_t m_nMoved = 0; ///< The end of what is collected that the next frame begins with.
     CByteBuffer m_joint; ///< The end of the last payload and the one being added, when a unit may lie across them.
     size_t m_nJointBefore = 0; ///< Of `m_joint`, the bytes of the last payload; 0 when it is not in use.
-    CByteBuffer m_carry;
+    CByteBuffer m_carry;       ///< What the next frame begins with of the last packet, while the frame before goes.
     bool m_bHasPicture = false;
     bool m_bHoldsField = false;
     bool m_bBroken = false;
