@@ -199,6 +199,15 @@ Content PlainMpeg2()
     return Interleaved({}, StreamMap({{kMpeg2, kVideoId}, {kG711A, kAudioId}}), Mpeg2Clip(), VX_ENCODE_MPEG2, 500);
 }
 
+/// ffmpeg writes no map and fills every pack, so that most packets begin inside a picture and end inside the next.
+Content FfmpegPacks()
+{
+    const std::string path = Ffmpeg(kVideoInput + " -c:v libx264 -g 10 -bf 0 -an", "vob");
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kPresentation), VX_ENCODE_H264).Numbered(1).Sound().Rated(kClipRate),
+            {}};
+}
+
 /// The times are the builder's, not those of the frames' lengths.
 Content MpegAudioOnly()
 {
@@ -242,6 +251,7 @@ Content KxMpeg4()
 const SampleRows kRows{
     {"PsMuxedH264", VX_STREAM_PS, kBothRoads, Muxed},
     {"PsMpeg2", VX_STREAM_PS, kBothRoads, PlainMpeg2},
+    {"PsFfmpegPacks", VX_STREAM_PS, kBothRoads, FfmpegPacks},
     {"PsMpegAudio", VX_STREAM_PS, kBothRoads, MpegAudioOnly},
     {"PsHikH265", VX_STREAM_HIK_PS, kBothRoads, HikH265},
     {"PsHikPrivateCodec", VX_STREAM_HIK_PS, kBothRoads, HikPrivateCodec},
