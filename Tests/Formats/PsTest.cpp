@@ -20,6 +20,8 @@ constexpr uint64_t kPtsWrap = uint64_t{1} << 33;
 // The least that passes for H.264: no more of it is read than these bytes.
 const Bytes kIdr{0, 0, 1, 0x65, 0xB8, 0x5F};
 const Bytes kPredicted{0, 0, 1, 0x41, 0xE3, 0x7F};
+// Main profile, level 3.
+const Bytes kSps{0, 0, 1, 0x67, 77, 0, 30, 0xDA, 0x0B, 0x21, 0x20};
 
 Bytes MapPack(uint8_t videoType, uint8_t audioType = kG711A)
 {
@@ -161,6 +163,22 @@ TEST_P(PsRoads, StreamsWithoutAMapAreToldByTheirPayloads)
     }
 }
 
+/// A stream joined or cut inside a picture begins with slices. Those of MPEG-2 video have codes that H.264 gives its
+/// slices and parameter sets, so the codec waits for a sequence header.
+TEST_P(PsRoads, SlicesBeforeTheFirstSequenceHeaderTellNoCodec)
+{
+    const Bytes slices{0, 0, 1, 0x01, 0x0A, 0x55, 0, 0, 1, 0x07, 0x0A, 0x55, 0, 0, 1, 0x08, 0x0A, 0x55};
+    Bytes stream = VideoPack(slices);
+    Pieces pictures;
+    for (const Packet& picture : Mpeg2Clip()) {
+        stream = Concat({stream, VideoPack(picture.bytes)});
+        pictures.push_back(picture.bytes);
+    }
+    const Frames frames = Parse(stream);
+    EXPECT_TRUE(Bodies(frames) == pictures);
+    EXPECT_EQ(Values(frames, &Frame::encodetype), Ints(pictures.size(), VX_ENCODE_MPEG2));
+}
+
 /// Cuts `stream` at `cuts`, which rise.
 Pieces CutAt(const Bytes& stream, const std::vector<size_t>& cuts)
 {
@@ -257,12 +275,7 @@ TEST_P(PsRoads, FieldsPairUpAndALoneOneIsIncomplete)
          Mpeg2Field(2, 1),
          Mpeg2Field(2, 2),
          Mpeg2Field(2, 3)},
-        {kH264,
-         {0, 0, 1, 0x67, 77, 0, 30, 0xDA, 0x0B, 0x21, 0x20},
-         kIdr,
-         kPredicted,
-         {0, 0, 1, 0x41, 0xE3, 0xFF},
-         {0, 0, 1, 0x41, 0xE4, 0x7F}},
+        {kH264, kSps, kIdr, kPredicted, {0, 0, 1, 0x41, 0xE3, 0xFF}, {0, 0, 1, 0x41, 0xE4, 0x7F}},
     };
     // Each packet may begin with a picture, or with the last byte of the one before. Then each picture has some data
     // behind its header, as the next picture's header tells whether it is the partner of a field.
@@ -497,10 +510,11 @@ struct TypeCollector : IFrameCallBack {
 TEST(PsStream, OptionsChooseWhatDecidesTheFrames)
 {
     const Bytes sound = AudioPack({1}, 0);
-    const Bytes bytes = Concat({VideoPacks(kH264, {kPredicted}), sound, VideoPack(kIdr), VideoPack(kPredicted), sound});
+    const Bytes bytes =
+        Concat({VideoPacks(kH264, {Concat({kSps, kPredicted})}), sound, VideoPack(kIdr), VideoPack(kPredicted), sound});
     const std::pair<const char*, Ints> cases[] = {
         {"drop_frames_before_i", {kFrameVideo, kFrameAudio, kFrameVideo}},
-        // The codec comes from the payload instead of the map.
+        // The codec comes from the sequence parameter set instead of the map.
         {"auto_detect_video_encode_type", {kFrameAudio, kFrameVideo, kFrameVideo, kFrameAudio, kFrameVideo}},
     };
     for (const auto& [option, expected] : cases) {
