@@ -54,8 +54,10 @@ bool IsUsable(const MpegAudioHeader& header)
 }
 
 /// The first header in a payload that the header behind its frame, or the end of the payload, confirms. A packet that
-/// begins inside a frame holds false syncwords before it.
-std::optional<MpegAudioHeader> FindConfirmedMpegAudioHeader(ByteSpan payload)
+/// begins inside a frame holds false syncwords before it. Unless `endConfirmsAnywhere`, the end confirms only a frame
+/// that begins the payload: G.711 near silence is full of bytes that read as headers, and now and then the frame of
+/// one ends where a packet does.
+std::optional<MpegAudioHeader> FindConfirmedMpegAudioHeader(ByteSpan payload, bool endConfirmsAnywhere)
 {
     constexpr uint8_t kSyncByte = 0xFF;
     for (size_t pos = 0; pos + kMpegAudioHeaderSize <= payload.size(); ++pos) {
@@ -67,9 +69,9 @@ std::optional<MpegAudioHeader> FindConfirmedMpegAudioHeader(ByteSpan payload)
         if (!header || !header->hasSyncword || !header->OpensStream())
             continue;
         const size_t end = pos + header->FrameLength();
-        if (end == payload.size())
+        if (end == payload.size() && (pos == 0 || endConfirmsAnywhere))
             return header;
-        if (end > payload.size())
+        if (end >= payload.size())
             continue;
         if (const auto next = ReadMpegAudioHeader(payload.subspan(end));
             next && next->hasSyncword && header->IsFollowedBy(*next))
@@ -205,7 +207,7 @@ size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info)
 
 void CMpegAudioTrack::Describe(ByteSpan payload, FrameInfo& frame)
 {
-    std::optional<MpegAudioHeader> header = FindConfirmedMpegAudioHeader(payload);
+    std::optional<MpegAudioHeader> header = FindConfirmedMpegAudioHeader(payload, true);
     // A lone frame that the packet cuts short, or one of the free format, is believed where it begins the packet.
     if (const auto first = ReadMpegAudioHeader(payload); !header && first && IsUsable(*first))
         header = first;
@@ -224,7 +226,7 @@ int ProbeAudioCodec(ByteSpan payload)
 {
     if (IsConfirmedAdts(payload))
         return kEncodeAAC;
-    const std::optional<MpegAudioHeader> mpeg = FindConfirmedMpegAudioHeader(payload);
+    const std::optional<MpegAudioHeader> mpeg = FindConfirmedMpegAudioHeader(payload, false);
     return mpeg ? MpegAudioEncodeType(*mpeg) : kEncodeUnknown;
 }
 

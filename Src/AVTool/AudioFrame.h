@@ -63,8 +63,8 @@ struct PS_AUDIO_INFO {
 /// MPEG audio frame are written even when the frame is cut short. For a type without a parser the data is one frame.
 size_t ParseAudioFrame(ByteSpan data, int audioType, PS_AUDIO_INFO& info);
 
-/// The codec of the MPEG audio or ADTS frame that a payload begins with, where the header behind that frame agrees or
-/// the payload ends first; kEncodeUnknown for anything else.
+/// The codec of an ADTS frame that a payload begins with, or of the first MPEG audio frame in it, where the header
+/// behind that frame agrees or, for a frame at the start, the payload ends with it; kEncodeUnknown for anything else.
 int ProbeAudioCodec(ByteSpan payload);
 
 /// Describes the frames of a stream that its container calls MPEG audio, which may be of any layer: by the first header

@@ -100,6 +100,20 @@ TEST_P(PsRoads, VideoWaitsForAMapOrItsCodecsHeadersAndAudioDoesNot)
     EXPECT_EQ(frames[0].samplespersec, 16000);
 }
 
+/// Quiet G.711 holds bytes that read as MPEG audio headers; that the frame of one ends with the packet proves nothing.
+TEST_P(PsRoads, SoundWithoutAMapIsNotTakenForMpegAudioByOneHeader)
+{
+    // MPEG-2 layer III at 56 kbit/s and 16 kHz, with padding: 253 bytes.
+    const Bytes header{0xFF, 0xF3, 0x7A, 0xFE};
+    Bytes quiet(320);
+    for (size_t i = 0; i < quiet.size(); ++i)
+        quiet[i] = i % 2 == 0 ? 0xFE : 0x7E;
+    std::ranges::copy(header, quiet.end() - 253);
+    const Frames frames = Parse(AudioPack(quiet, 900));
+    ASSERT_EQ(Bodies(frames), Pieces{quiet});
+    EXPECT_EQ(frames[0].encodetype, VX_ENCODE_UNKNOWN);
+}
+
 /// The pictures of a program stream that ffmpeg wrote, with their times. ffprobe knows a picture's type only by the
 /// position of its packet, which it gives only for the first that begins in a PES packet: the types come from a copy
 /// of the stream alone.
