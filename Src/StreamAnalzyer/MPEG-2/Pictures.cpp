@@ -86,6 +86,14 @@ ptrdiff_t WithZeroByte(ByteSpan searched, ptrdiff_t pos, const Junction& junctio
     return pos > 0 && at != junction.before && searched[at - 1] == 0 ? pos - 1 : pos;
 }
 
+/// A payload that begins with a start code of four bytes begins the picture with it, as recorders that put each picture
+/// in packets of its own have it, whether the codec's own zero byte goes with the unit behind it or not.
+ptrdiff_t AtPayloadStart(ByteSpan searched, ptrdiff_t pos, const Junction& junction)
+{
+    const auto at = static_cast<size_t>(pos);
+    return at == junction.before + 1 && searched[junction.before] == 0 ? pos - 1 : pos;
+}
+
 /// What a unit of a NAL stream is to the access units around it.
 enum class UnitRole {
     Other,
@@ -155,7 +163,8 @@ PictureStart FindNalStart(ByteSpan searched, size_t from, const Junction& juncti
         if ((isSlice ? codeEnd + syntax.headerSize : codeEnd) <= junction.before)
             continue;
         const auto unitPos = static_cast<ptrdiff_t>(from + unit.pos);
-        const ptrdiff_t pos = syntax.zeroByteLeads ? WithZeroByte(searched, unitPos, junction) : unitPos;
+        const ptrdiff_t pos = syntax.zeroByteLeads ? WithZeroByte(searched, unitPos, junction)
+                                                   : AtPayloadStart(searched, unitPos, junction);
         if (isSlice) {
             if (start.kind == Boundary::None && unitRole == UnitRole::FirstSlice)
                 start.Set(Boundary::Picture, leading.value_or(pos));
