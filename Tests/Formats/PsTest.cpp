@@ -251,20 +251,22 @@ TEST_P(PsRoads, APictureMayBeginAnywhereInAPacket)
               (Pieces{Concat({kIdr, delimiter}), kPredicted}));
 }
 
-/// Recorders put every picture in packets of its own, and begin each with a start code of four bytes, which H.265 too
-/// keeps whole with its picture there.
+/// Recorders put every picture in packets of its own, and may begin each with a start code of four bytes, which H.265
+/// and MPEG-2 video too keep whole with the picture there.
 TEST_P(PsRoads, APacketThatBeginsAPictureBeginsItsFrame)
 {
-    Pieces pictures;
-    for (const Packet& picture : H265Clip()) {
-        Bytes bytes = picture.bytes;
-        while (bytes.back() == 0)
-            bytes.pop_back();
-        if (bytes[2] == 1)
-            bytes.insert(bytes.begin(), 0);
-        pictures.push_back(bytes);
+    for (const auto& [type, clip] : {std::pair(kH265, H265Clip()), std::pair(kMpeg2, Mpeg2Clip())}) {
+        Pieces pictures;
+        for (const Packet& picture : clip) {
+            Bytes bytes = picture.bytes;
+            while (bytes.back() == 0)
+                bytes.pop_back();
+            if (bytes[2] == 1)
+                bytes.insert(bytes.begin(), 0);
+            pictures.push_back(bytes);
+        }
+        EXPECT_TRUE(Bodies(Parse(VideoPacks(type, pictures))) == pictures) << int{type};
     }
-    EXPECT_TRUE(Bodies(Parse(VideoPacks(kH265, pictures))) == pictures);
 }
 
 TEST_P(PsRoads, ACodecChangeEndsTheFrameInProgress)

@@ -87,7 +87,7 @@ ptrdiff_t WithZeroByte(ByteSpan searched, ptrdiff_t pos, const Junction& junctio
 }
 
 /// A payload that begins with a start code of four bytes begins the picture with it, as recorders that put each picture
-/// in packets of its own have it, whether the codec's own zero byte goes with the unit behind it or not.
+/// in packets of its own have it, whether the codec's own zero byte, or stuffing, goes with the unit behind it or not.
 ptrdiff_t AtPayloadStart(ByteSpan searched, ptrdiff_t pos, const Junction& junction)
 {
     const auto at = static_cast<size_t>(pos);
@@ -190,7 +190,7 @@ PictureStart FindMPEG2Start(ByteSpan searched, size_t from, const Junction& junc
     for (const ESUnit unit : ESUnits(searched.subspan(from))) {
         if (from + unit.pos + kStartCodeSize + 1 <= junction.before)
             continue;
-        const auto pos = static_cast<ptrdiff_t>(from + unit.pos);
+        const ptrdiff_t pos = AtPayloadStart(searched, static_cast<ptrdiff_t>(from + unit.pos), junction);
         if (unit.code == MPEG2::kPicture) {
             if (start.kind == Boundary::None)
                 start.Set(Boundary::Picture, pos);
