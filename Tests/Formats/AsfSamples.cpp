@@ -58,11 +58,12 @@ std::vector<int> PictureTypes(const std::string& path, int videoType)
     return types;
 }
 
-/// Frames carry the presentation times of the payloads, which count the preroll that ffmpeg writes and ffprobe takes
-/// off, and a count of their kind.
+/// What ffmpeg writes before the first time, and ffprobe takes off.
+constexpr int kPreroll = 3100;
+
+/// Frames carry the presentation times of the payloads, which count the preroll, and a count of their kind.
 Content FromFfmpeg(const std::string& codecs, int videoType, int audioType)
 {
-    constexpr int kPreroll = 3100;
     const std::string path = FfmpegAsf(codecs);
     Content content{ReadFile(path),
                     ClipTrack(VideoPackets(path, Clock::kDecoding), videoType),
@@ -80,6 +81,29 @@ Content H264WithAac(const std::string& bFrames)
 {
     Content content = FromFfmpeg(bFrames + " -c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264, VX_ENCODE_AAC);
     content.audio.packets = WithBodies(content.audio.packets, AacClip());
+    return content;
+}
+
+/// A second language at twice the rate: each audio stream has its own format, times and count, and its own ADTS
+/// header, as ffmpeg copies the stream out.
+Content H264WithTwoAac()
+{
+    const std::string path = Ffmpeg(kVideoInput + kAudioInput +
+                                        " -f lavfi -i sine=frequency=660:sample_rate=16000:duration=0.8 "
+                                        "-map 0:v -map 1:a -map 2:a -g 10 -bf 0 -c:v libx264 -c:a aac -b:a 16k",
+                                    "asf");
+    Content content{ReadFile(path), ClipTrack(VideoPackets(path, Clock::kDecoding), VX_ENCODE_H264), {}};
+    const std::vector<int> types = PictureTypes(path, VX_ENCODE_H264);
+    for (int i = 0; i < kClipFrames; ++i)
+        content.video.packets.at(i).subtype = types.at(i);
+    content.video.Shifted(kPreroll).Numbered(1).Sound().Rated(kClipRate);
+    for (const int stream : {0, 1}) {
+        const std::string adts =
+            Ffmpeg("-i \"" + path + "\" -map 0:a:" + std::to_string(stream) + " -c copy -f adts", "aac");
+        Track track{WithBodies(AudioPackets(path, Clock::kDecoding, stream), AudioPackets(adts)), VX_ENCODE_AAC};
+        track.Shifted(kPreroll).Numbered(1).Sound().Sampled(stream == 0 ? 8000 : 16000, 1);
+        (stream == 0 ? content.audio : content.moreAudio.emplace_back()) = std::move(track);
+    }
     return content;
 }
 
@@ -186,6 +210,7 @@ Content CompressedG711()
 const SampleRows kRows{
     {"AsfH264Aac", VX_STREAM_ASF, kFileRoad, [] { return H264WithAac("-bf 0"); }},
     {"AsfH264BFramesAac", VX_STREAM_ASF, kFileRoad, [] { return H264WithAac("-bf 2"); }},
+    {"AsfTwoAudioStreams", VX_STREAM_ASF, kFileRoad, H264WithTwoAac},
     {"AsfMpeg4Mp3", VX_STREAM_ASF, kFileRoad, Mpeg4WithMp3},
     {"AsfJpegPcm", VX_STREAM_ASF, kFileRoad,
      [] { return FromFfmpeg("-c:v mjpeg -q:v 24 -c:a pcm_s16le -packet_size 700", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
@@ -220,9 +245,9 @@ Bytes VideoStream(std::string_view compression, const Bytes& codecData)
                             ByteWriter().Fill(11).Append(BitmapInfoBytes(compression, codecData)));
 }
 
-Bytes AudioStream(const Bytes& format, const Bytes& codecData)
+Bytes AudioStream(const Bytes& format, const Bytes& codecData, int number)
 {
-    return StreamProperties(Guid(0x409E69F84D5BCF11, 0xA8FD00805F5C442B), kAudioStream,
+    return StreamProperties(Guid(0x409E69F84D5BCF11, 0xA8FD00805F5C442B), number,
                             ByteWriter().Append(format).LE16(codecData.size()).Append(codecData));
 }
 

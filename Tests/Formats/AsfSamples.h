@@ -27,7 +27,7 @@ Payload Compressed(int stream, uint32_t object, const std::vector<Bytes>& object
 
 Bytes VideoStream(std::string_view compression, const Bytes& codecData = {});
 /// `format` is that of WaveFormatBytes.
-Bytes AudioStream(const Bytes& format, const Bytes& codecData = {});
+Bytes AudioStream(const Bytes& format, const Bytes& codecData = {}, int number = kAudioStream);
 Bytes SinglePacket(const Payload& payload);
 /// Without error correction data.
 Bytes MultiplePacket(const std::vector<Payload>& payloads);

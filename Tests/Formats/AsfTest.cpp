@@ -74,6 +74,40 @@ TEST(Asf, JoinsPayloadsWithinTheirStreamOnly)
     EXPECT_EQ(road.frames.at(0).encodetype, VX_ENCODE_PCM8);
 }
 
+TEST(Asf, NumbersEightAudioStreamsInTheirOrderAndNoMore)
+{
+    constexpr int kDeclared = 10;
+    constexpr int kKept = 8;
+    std::vector<Bytes> streams;
+    std::vector<Payload> payloads;
+    // Listed from the highest stream number down, each at a rate of its own; the second is described twice.
+    for (int i = 0; i < kDeclared; ++i) {
+        const int number = 20 - i;
+        streams.push_back(AudioStream(WaveFormatBytes(1, 1, 8000 + 1000 * i, 8), {}, number));
+        payloads.push_back({.stream = number, .object = 1, .data = kA, .time = 100U + i, .objectSize = 10});
+    }
+    streams.push_back(AudioStream(WaveFormatBytes(6, 2, 44100, 8), {}, 19));
+    const FileRoad road(File(streams, {MultiplePacket(payloads), MultiplePacket(payloads)}));
+
+    ASSERT_EQ(road.frames.size(), 2U * kDeclared);
+    int audio = 0;
+    for (int n = 0; n < 2 * kDeclared; ++n) {
+        const Frame& frame = road.frames[n];
+        if (frame.frametype != VX_FRAME_AUDIO)
+            continue;
+        const int stream = audio % kKept;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(std::tuple(frame.macurchannel, frame.frameseq, frame.timestamp),
+                  std::tuple(stream, 1 + audio++ / kKept, 100U + stream));
+        EXPECT_EQ(std::tuple(frame.encodetype, frame.samplespersec, frame.channels),
+                  stream == 1 ? std::tuple(VX_ENCODE_G711A, 44100, 2)
+                              : std::tuple(VX_ENCODE_PCM8, 8000 + 1000 * stream, 1));
+        EXPECT_EQ(ReadByIndex(road.Handle(), n).value().macurchannel, stream);
+    }
+    EXPECT_EQ(audio, 2 * kKept) << "the streams beyond the eighth are of no known kind";
+    EXPECT_EQ(road.summary.value().audiocount, 2U * kKept);
+}
+
 TEST(Asf, DeliversEachSubPayloadAsAWholeObject)
 {
     const FileRoad road(File(

@@ -53,7 +53,7 @@ CASFCodecFixer::Fixup CASFCodecFixer::Choose(ByteSpan object, const FrameInfo& f
     if (object.empty())
         return Fixup::None;
     if (frame.frametype == kFrameAudio)
-        return frame.encodetype == kEncodeAAC && m_header.GetAacConfig() ? Fixup::AdtsHeader : Fixup::None;
+        return frame.encodetype == kEncodeAAC && m_header.GetAacConfig(frame) ? Fixup::AdtsHeader : Fixup::None;
 
     switch (frame.encodetype) {
     case kEncodeMPEG4:
@@ -91,7 +91,7 @@ int CASFCodecFixer::Fix(Fixup fixup, std::span<uint8_t> object, CBlockList& copi
     case Fixup::None:
         break;
     case Fixup::AdtsHeader:
-        bytes = AddAdtsFrame(*m_header.GetAacConfig(), object, copies);
+        bytes = AddAdtsFrame(*m_header.GetAacConfig(frame), object, copies);
         break;
     case Fixup::CodecData:
         bytes = Join(m_header.GetVideoCodecData(), object, copies);

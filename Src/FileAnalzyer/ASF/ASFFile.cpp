@@ -65,13 +65,18 @@ int CASFFile::ParseFile(const FilePtr& file, IIndexCallBack& sink)
         return result;
     if (const int type = m_header.GetVideoEncodeType(); type == kEncodeH264 || type == kEncodeMPEG4)
         m_pESParser = CreateESParser(type);
+    m_audio.reserve(m_header.GetAudioStreamCount());
+    for (size_t i = 0; i < m_header.GetAudioStreamCount(); ++i)
+        m_audio.push_back({kFrameAudio, static_cast<uint8_t>(i)});
     const int result = CASFDataObject(*this).Parse(reader, m_header.GetMinPacketSize());
     if (result == kErrBadFormat)
         return result;
 
     SetProgress(m_nFileLength, m_nFileLength);
-    for (MediaObject* object : {&m_audio, &m_video, &m_other})
-        Emit(*object);
+    for (MediaObject& object : m_audio)
+        Emit(object);
+    Emit(m_video);
+    Emit(m_other);
     SetProcess(kProgressDone);
 
     m_fileInfo.filelength = static_cast<uint32_t>(m_nFileLength);
@@ -92,9 +97,10 @@ void CASFFile::OnPayload(const ASF_PAYLOAD_INFO& payload)
     // Streams count from 1; this is a packet of zeros, in a file that was allocated in advance.
     if (payload.streamNumber == 0)
         return;
-    const bool audio = payload.streamNumber == m_header.GetAudioStreamNumber();
+    const std::optional<uint8_t> audioStream = m_header.FindAudioStream(payload.streamNumber);
+    const bool audio = audioStream.has_value();
     const bool video = !audio && payload.streamNumber == m_header.GetVideoStreamNumber();
-    MediaObject& object = audio ? m_audio : video ? m_video : m_other;
+    MediaObject& object = audio ? m_audio[*audioStream] : video ? m_video : m_other;
 
     if (object.first) {
         const bool continues = !payload.wholeObject && !object.first->wholeObject &&
@@ -197,15 +203,16 @@ int CASFFile::AddEntry(const MediaObject& object, const Recipe& recipe, const Fr
 }
 
 /// Numbers and counts the frame too. That of a stream which is neither audio nor video has only a time.
-FrameInfo CASFFile::Describe(const MediaObject& object)
+FrameInfo CASFFile::Describe(MediaObject& object)
 {
     FrameInfo frame{};
     frame.frametype = object.frameType;
     frame.timestamp = object.first->presentationTime;
     frame.markflag = object.frameType != kFrameUnknown && object.IsShort();
     if (frame.frametype == kFrameAudio) {
-        m_header.FillAudioInfo(frame);
-        frame.frameseq = static_cast<int>(++m_fileInfo.audiocount);
+        m_header.FillAudioInfo(frame, object.audioStream);
+        frame.frameseq = ++object.frameCount;
+        ++m_fileInfo.audiocount;
     } else if (frame.frametype == kFrameVideo) {
         m_header.FillVideoInfo(frame);
         frame.framesubtype = object.first->keyFrame ? kSubtypeI : kSubtypeP;

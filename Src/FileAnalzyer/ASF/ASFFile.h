@@ -33,6 +33,8 @@ private:
     /// The media object that is being gathered for one stream.
     struct MediaObject {
         const int frameType;
+        const uint8_t audioStream = 0; ///< The ordinal of an audio stream.
+        int frameCount = 0;            ///< Of an audio stream, delivered so far.
         std::optional<ASF_PAYLOAD_INFO> first{};
         std::vector<Extent> extents{};
         CByteBuffer bytes{};
@@ -56,7 +58,7 @@ private:
     void UpdateFrameRate(uint32_t nextPresentationTime);
     void Emit(MediaObject& object);
     int EmitFrame(MediaObject& object);
-    FrameInfo Describe(const MediaObject& object);
+    FrameInfo Describe(MediaObject& object);
     int FindRate(const FrameInfo& frame);
     int AddEntry(const MediaObject& object, const Recipe& recipe, const FrameInfo& frame,
                  const std::optional<FrameInfo>& demuxed, IndexInfo& index);
@@ -74,7 +76,7 @@ private:
     int64_t m_nFileLength = 0;
     bool m_bDeliver = true; ///< Until the sink asks for frames without their bytes.
     MediaObject m_video{kFrameVideo};
-    MediaObject m_audio{kFrameAudio};
+    std::vector<MediaObject> m_audio; ///< One for each audio stream of the header, in its order.
     MediaObject m_other{kFrameUnknown};
     std::optional<int> m_frameRate;
     std::unique_ptr<CESParser> m_pESParser; ///< For the rate, while the presentation times give none.

@@ -24,6 +24,10 @@ constexpr size_t kErrorCorrectionLengthOffset = 68;
 constexpr size_t kStreamFlagsOffset = 72;
 constexpr uint8_t kStreamNumberMask = 0x7F;
 
+/// Files carry a main sound track and a few languages or commentaries; the audio of streams beyond these comes out
+/// as that of a stream of no known kind.
+constexpr size_t kMaxAudioStreams = 8;
+
 /// In the type-specific data of a video stream.
 constexpr size_t kBitmapInfoOffset = 11;
 
@@ -121,10 +125,8 @@ bool CASFHeaderObject::ParseStreamProperties(CByteReader& children)
         m_videoStreamNumber = streamNumber;
         return ParseVideoFormat(*typeSpecific);
     }
-    if (StartsWithGuid(streamType, kAudioMedia)) {
-        m_audioStreamNumber = streamNumber;
-        return ParseAudioFormat(*typeSpecific);
-    }
+    if (StartsWithGuid(streamType, kAudioMedia))
+        return ParseAudioFormat(*typeSpecific, streamNumber);
     return true;
 }
 
@@ -142,16 +144,36 @@ bool CASFHeaderObject::ParseVideoFormat(ByteSpan typeSpecific)
     return true;
 }
 
-bool CASFHeaderObject::ParseAudioFormat(ByteSpan typeSpecific)
+bool CASFHeaderObject::ParseAudioFormat(ByteSpan typeSpecific, int streamNumber)
 {
     CByteReader reader(typeSpecific);
     uint16_t cbSize = 0;
     if (!reader.Skip(WaveFormat::kSize) || !reader.ReadUInt16(cbSize) || cbSize > reader.Remaining())
         return false;
-    m_audioFormat = ReadWaveFormat(typeSpecific);
     // A pad byte may follow.
-    m_aacConfig = ReadAacConfig(reader.Rest().first(cbSize));
+    AudioStream stream{streamNumber, ReadWaveFormat(typeSpecific), ReadAacConfig(reader.Rest().first(cbSize))};
+
+    // A stream that is described again keeps its place, with the later description.
+    const auto known = std::ranges::find(m_audioStreams, streamNumber, &AudioStream::number);
+    if (known != m_audioStreams.end())
+        *known = std::move(stream);
+    else if (m_audioStreams.size() < kMaxAudioStreams)
+        m_audioStreams.push_back(std::move(stream));
     return true;
+}
+
+std::optional<uint8_t> CASFHeaderObject::FindAudioStream(int streamNumber) const
+{
+    const auto known = std::ranges::find(m_audioStreams, streamNumber, &AudioStream::number);
+    if (known == m_audioStreams.end())
+        return std::nullopt;
+    return static_cast<uint8_t>(known - m_audioStreams.begin());
+}
+
+const std::optional<AacConfig>& CASFHeaderObject::GetAacConfig(const FrameInfo& frame) const
+{
+    static const std::optional<AacConfig> kNone;
+    return frame.macurchannel < m_audioStreams.size() ? m_audioStreams[frame.macurchannel].aacConfig : kNone;
 }
 
 int CASFHeaderObject::GetVideoEncodeType() const
@@ -166,14 +188,16 @@ void CASFHeaderObject::FillVideoInfo(FrameInfo& frame) const
     frame.encodetype = GetVideoEncodeType();
 }
 
-void CASFHeaderObject::FillAudioInfo(FrameInfo& frame) const
+void CASFHeaderObject::FillAudioInfo(FrameInfo& frame, uint8_t audioStream) const
 {
-    frame.channels = m_audioFormat.nChannels;
-    frame.samplespersec = static_cast<int>(m_audioFormat.nSamplesPerSec);
-    frame.bitspersec = m_audioFormat.BitRate();
-    frame.encodetype = WaveTagToAudioType(m_audioFormat.wFormatTag);
-    if (frame.encodetype == kEncodePCM16 && m_audioFormat.wBitsPerSample != 0)
-        frame.encodetype = PcmEncodeType(m_audioFormat.wBitsPerSample);
+    const WaveFormat& format = m_audioStreams.at(audioStream).format;
+    frame.macurchannel = audioStream;
+    frame.channels = format.nChannels;
+    frame.samplespersec = static_cast<int>(format.nSamplesPerSec);
+    frame.bitspersec = format.BitRate();
+    frame.encodetype = WaveTagToAudioType(format.wFormatTag);
+    if (frame.encodetype == kEncodePCM16 && format.wBitsPerSample != 0)
+        frame.encodetype = PcmEncodeType(format.wBitsPerSample);
     frame.bitspersample = frame.encodetype == kEncodePCM8 ? 8 : 16;
 }
 

@@ -7,7 +7,7 @@
 
 namespace Tovra::Vexil {
 
-/// What the Header Object of an ASF file says of the packets, and of the last video and the last audio stream.
+/// What the Header Object of an ASF file says of the packets, of the last video stream and of each audio stream.
 class CASFHeaderObject {
 public:
     enum class Outcome { Read, Malformed, TooLarge, ReadError };
@@ -18,27 +18,36 @@ public:
     uint32_t GetMinPacketSize() const { return m_minPacketSize; }
     // 0 when there is no such stream.
     int GetVideoStreamNumber() const { return m_videoStreamNumber; }
-    int GetAudioStreamNumber() const { return m_audioStreamNumber; }
     int GetVideoEncodeType() const;
     ByteSpan GetVideoCodecData() const { return m_videoCodecData; }
-    const std::optional<AacConfig>& GetAacConfig() const { return m_aacConfig; }
+
+    /// Audio streams are numbered 0, 1, ... in the order the header lists them; `macurchannel` carries the number.
+    size_t GetAudioStreamCount() const { return m_audioStreams.size(); }
+    /// Of the stream that payloads of `streamNumber` belong to, if it is an audio stream.
+    std::optional<uint8_t> FindAudioStream(int streamNumber) const;
+    /// Of the audio stream that `frame.macurchannel` names.
+    const std::optional<AacConfig>& GetAacConfig(const FrameInfo& frame) const;
 
     void FillVideoInfo(FrameInfo& frame) const;
-    void FillAudioInfo(FrameInfo& frame) const;
+    void FillAudioInfo(FrameInfo& frame, uint8_t audioStream) const;
 
 private:
     bool Parse(CByteReader children);
     bool ParseStreamProperties(CByteReader& children);
     bool ParseVideoFormat(ByteSpan typeSpecific);
-    bool ParseAudioFormat(ByteSpan typeSpecific);
+    bool ParseAudioFormat(ByteSpan typeSpecific, int streamNumber);
+
+    struct AudioStream {
+        int number;
+        WaveFormat format;
+        std::optional<AacConfig> aacConfig;
+    };
 
     uint32_t m_minPacketSize = 0;
     int m_videoStreamNumber = 0;
-    int m_audioStreamNumber = 0;
     BitmapInfo m_videoFormat;
-    WaveFormat m_audioFormat;
     std::vector<uint8_t> m_videoCodecData; ///< Of the first stream that has any.
-    std::optional<AacConfig> m_aacConfig;
+    std::vector<AudioStream> m_audioStreams;
 };
 
 } // namespace Tovra::Vexil
