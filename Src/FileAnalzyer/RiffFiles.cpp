@@ -15,9 +15,9 @@ int CAVIFile::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
     if (frame.valid != kStatusOk)
         return kOk;
-    if (!m_aacConfig && HasAdtsHeader(frame)) {
+    if (HasAdtsHeader(frame) && frame.macurchannel < kMaxAviStreams && !m_aacConfigs[frame.macurchannel]) {
         const CVXAutoMutexLock lock(m_readMutex);
-        m_aacConfig = ReadAdtsHeader(frame.Body())->config;
+        m_aacConfigs[frame.macurchannel] = ReadAdtsHeader(frame.Body())->config;
     }
     return CFileParseBase::OnFrame(frame, ext);
 }
@@ -28,7 +28,10 @@ int CAVIFile::LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& co
     const int result = CFileParseBase::LoadFrame(index, frame, copies);
     if (result != kOk || !needsHeader)
         return result;
-    frame.SetBody(AddAdtsFrame(*m_aacConfig, frame.Body(), copies));
+    // Each track's header was kept as its first frame was delivered.
+    if (frame.macurchannel >= kMaxAviStreams || !m_aacConfigs[frame.macurchannel])
+        return kErrBadParameter;
+    frame.SetBody(AddAdtsFrame(*m_aacConfigs[frame.macurchannel], frame.Body(), copies));
     return frame.framebody ? kOk : kErrOutOfMemory;
 }
 

@@ -16,7 +16,8 @@ public:
 private:
     int LoadFrame(const IndexInfo& index, FrameInfo& frame, CBlockList& copies) override;
 
-    std::optional<AacConfig> m_aacConfig; ///< Guarded by `m_readMutex`.
+    /// Of each audio track, by `macurchannel`. Guarded by `m_readMutex`.
+    std::array<std::optional<AacConfig>, kMaxAviStreams> m_aacConfigs;
 };
 
 } // namespace Tovra::Vexil

@@ -10,10 +10,10 @@ Bytes StreamHeader(std::string_view type, int rate, int scale)
     return RiffChunk("strh", ByteWriter().Text(type).PadTo(20).LE32(scale).LE32(rate).PadTo(56));
 }
 
-std::string FfmpegAvi(const std::string& codecs)
+std::string FfmpegAvi(const std::string& codecs, const std::string& inputs = kVideoInput + kAudioInput)
 {
     // Shifting the video behind the audio encoder's delay would add empty chunks.
-    return Ffmpeg(kVideoInput + kAudioInput + "-g 10 -bf 0 -avoid_negative_ts disabled " + codecs, "avi");
+    return Ffmpeg(inputs + "-g 10 -bf 0 -avoid_negative_ts disabled " + codecs, "avi");
 }
 
 /// AVI has no times: they are counted from the chunks, as ffprobe's decoding times are. Frames are numbered by kind.
@@ -31,6 +31,26 @@ Content AviWithAac()
     Content content = Avi("-c:v libx264 -c:a aac -b:a 16k", VX_ENCODE_H264_DVR, VX_ENCODE_AAC);
     content.audio.packets = WithBodies(content.audio.packets, AacClip());
     return content;
+}
+
+/// Two sound tracks at different rates, as for two languages. Each has its own format, clock and count; they are
+/// told apart by `macurchannel` in the order of their stream lists.
+Content AviWithTwoAac()
+{
+    const std::string tone = " -f lavfi -i sine=frequency=660:sample_rate=16000:duration=0.8 ";
+    const std::string aac = "-c:a aac -b:a 16k";
+    const std::string path =
+        FfmpegAvi("-map 0:v -map 1:a -map 2:a -c:v libx264 " + aac, kVideoInput + kAudioInput + tone);
+    const auto track = [&](int stream, const std::vector<Packet>& bodies, int sampleRate) {
+        return Track{WithBodies(AudioPackets(path, Clock::kDecoding, stream), bodies), VX_ENCODE_AAC}
+            .Numbered(1)
+            .Sound()
+            .Sampled(sampleRate, 1);
+    };
+    return {ReadFile(path),
+            ClipTrack(VideoPackets(path, Clock::kDecoding), VX_ENCODE_H264_DVR).Numbered(1).Sound().Rated(kClipRate),
+            track(0, AacClip(), 8000),
+            {track(1, AudioPackets(Ffmpeg(tone + aac, "aac")), 16000)}};
 }
 
 /// Two RIFF parts, each with an index that is full of chunk ids.
@@ -87,6 +107,7 @@ const SampleRows kRows{
      [] { return Avi("-map 1 -map 0 -c:v mjpeg -q:v 24 -c:a pcm_s16le", VX_ENCODE_JPEG, VX_ENCODE_PCM16); }},
     {"AviMpeg2G711", VX_STREAM_AVI, kBothRoads,
      [] { return Avi("-c:v mpeg2video -q:v 12 -c:a pcm_mulaw", VX_ENCODE_MPEG2, VX_ENCODE_G711U); }},
+    {"AviTwoAudioTracks", VX_STREAM_AVI, kBothRoads, AviWithTwoAac},
     {"AviOpenDml", VX_STREAM_AVI, kBothRoads, OpenDml},
     {"WavPcm", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_s16le", VX_ENCODE_PCM16, 4096); }},
     {"WavG711", VX_STREAM_WAV, kBothRoads, [] { return Wav("-c:a pcm_alaw", VX_ENCODE_G711A, 4096); }},

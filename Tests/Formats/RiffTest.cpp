@@ -73,6 +73,26 @@ TEST(Avi, DescribesAndTimesAudio)
     }
 }
 
+TEST(Avi, EachAudioStreamIsATrackOfItsOwn)
+{
+    // The digits of an id number the streams of every kind; the tracks are numbered among the audio streams. Only 100
+    // streams can be named, and a chunk of a stream that is not audio belongs to the first track.
+    std::vector<Bytes> streams{AviAudioStream(WaveFormatBytes(1, 1, 8000, 16)), AviVideoStream("MJPG")};
+    for (int i = 0; i < 200; ++i)
+        streams.push_back(AviAudioStream(WaveFormatBytes(1, 2, 16000 + i, 16)));
+    const std::vector<std::string_view> ids{"02wb", "00wb", "99wb", "02wb", "01wb"};
+    std::vector<Bytes> chunks;
+    for (const std::string_view id : ids)
+        chunks.push_back(RiffChunk(id, Bytes(320, 0xAA)));
+
+    const Frames frames = ParseAvi(streams, chunks);
+    ASSERT_EQ(frames.size(), ids.size());
+    EXPECT_EQ(Field(frames, &Frame::macurchannel), (std::vector<uint8_t>{1, 0, 98, 1, 0}));
+    EXPECT_EQ(Field(frames, &Frame::samplespersec), (std::vector{16000, 8000, 16097, 16000, 8000}));
+    EXPECT_EQ(Field(frames, &Frame::frameseq), (std::vector{1, 1, 1, 2, 2}));
+    EXPECT_EQ(Field(frames, &Frame::timestamp), (Stamps{0, 0, 0, 5, 20}));
+}
+
 TEST(Avi, AacWithoutAConfigurationStaysRaw)
 {
     const LogCapture log;

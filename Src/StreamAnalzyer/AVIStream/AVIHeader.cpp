@@ -109,27 +109,32 @@ void ReadVideoStream(ByteSpan streamHeader, ByteSpan format, AVIHeader& header)
     }
 }
 
-void ReadAudioStream(ByteSpan format, AVIHeader& header)
+void ReadAudioStream(ByteSpan format, size_t streamNumber, AVIHeader& header)
 {
-    if (format.empty())
+    if (streamNumber >= kMaxAviStreams)
         return;
-    header.audioFormat = ReadWaveFormat(format);
-    header.audioEncodeType = GetAudioEncodeType(header.audioFormat);
-
-    // PCM has no cbSize.
-    CByteReader extension(format);
-    const uint16_t cbSize = extension.Skip(WaveFormat::kSize) ? extension.GetUInt16() : 0;
-    header.aacConfig = ReadAacConfig(AtMost(extension.Rest(), cbSize));
+    AVIAudioFormat track;
+    if (!format.empty()) {
+        track.format = ReadWaveFormat(format);
+        track.encodeType = GetAudioEncodeType(track.format);
+        // PCM has no cbSize.
+        CByteReader extension(format);
+        const uint16_t cbSize = extension.Skip(WaveFormat::kSize) ? extension.GetUInt16() : 0;
+        track.aacConfig = ReadAacConfig(AtMost(extension.Rest(), cbSize));
+    }
+    header.trackOfStream[streamNumber] = static_cast<uint8_t>(header.audioTracks.size());
+    header.audioTracks.push_back(track);
 }
 
-void ReadStreamList(ByteSpan body, AVIHeader& header)
+/// False for a list that describes no stream.
+bool ReadStreamList(ByteSpan body, size_t streamNumber, AVIHeader& header)
 {
     CByteReader list(body);
     uint32_t id = 0;
     uint32_t size = 0;
     if (!list.Skip(kIdSize) || !list.ReadBE32(id) || !list.ReadUInt32(size) || id != FourCC("strh") ||
         list.Remaining() < kStreamHeaderSize)
-        return;
+        return false;
     if (size != kStreamHeaderSize)
         VX_LOG(kLogWarning, "strh.dwSize is wrong, %d->%u\n", static_cast<int>(kStreamHeaderSize), size);
 
@@ -140,7 +145,8 @@ void ReadStreamList(ByteSpan body, AVIHeader& header)
     if (fccType == FourCC("vids"))
         ReadVideoStream(streamHeader, format, header);
     else if (fccType == FourCC("auds"))
-        ReadAudioStream(format, header);
+        ReadAudioStream(format, streamNumber, header);
+    return true;
 }
 
 } // namespace
@@ -155,9 +161,10 @@ AVIHeader ParseHeaderList(ByteSpan list)
 
     uint32_t id = 0;
     uint32_t size = 0;
+    size_t streams = 0;
     while (chunks.ReadBE32(id) && chunks.ReadUInt32(size) && (id == FourCC("LIST") || id == FourCC("JUNK"))) {
-        if (id == FourCC("LIST"))
-            ReadStreamList(AtMost(chunks.Rest(), size), header);
+        if (id == FourCC("LIST") && ReadStreamList(AtMost(chunks.Rest(), size), streams, header))
+            ++streams;
         if (!chunks.Skip(PaddedChunkSize(size)))
             break;
     }

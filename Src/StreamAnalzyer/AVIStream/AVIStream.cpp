@@ -141,7 +141,7 @@ FrameOutcome CAVIStream::MeasureList(CLogicData& view, int pos, uint32_t size)
     }
     m_nListSearched = 0;
     if (!std::exchange(m_bHeaderFound, true))
-        m_header = ParseHeaderList(list);
+        TakeHeader(ParseHeaderList(list));
     return FrameOutcome::Skip(static_cast<int>(list.size()));
 }
 
@@ -242,14 +242,34 @@ void CAVIStream::DescribeVideo(FrameInfo& frame)
     m_helper.FillFromKeyFrame(frame);
 }
 
+void CAVIStream::TakeHeader(AVIHeader header)
+{
+    m_header = std::move(header);
+    m_audioTracks.resize(std::max<size_t>(m_header.audioTracks.size(), 1));
+    for (size_t track = 0; track < m_header.audioTracks.size(); ++track)
+        m_audioTracks[track].format = m_header.audioTracks[track];
+}
+
+/// By the stream number in the chunk id.
+uint8_t CAVIStream::TrackOf(const FrameInfo& frame) const
+{
+    const ByteSpan id = frame.Data();
+    if (id.size() < 2)
+        return 0;
+    const size_t stream = (id[0] - '0') * 10 + (id[1] - '0');
+    return stream < kMaxAviStreams ? m_header.trackOfStream[stream] : 0;
+}
+
 int CAVIStream::DescribeAudio(FrameInfo& frame)
 {
     if (frame.framebodylen == 0)
         return kOk;
 
-    frame.encodetype = m_header.audioEncodeType;
-    if (frame.encodetype == kEncodeAAC && m_header.aacConfig) {
-        const ByteSpan adtsFrame = AddAdtsFrame(*m_header.aacConfig, frame.Body(), m_frameCopies);
+    frame.macurchannel = TrackOf(frame);
+    AudioTrack& track = m_audioTracks[frame.macurchannel];
+    frame.encodetype = track.format.encodeType;
+    if (frame.encodetype == kEncodeAAC && track.format.aacConfig) {
+        const ByteSpan adtsFrame = AddAdtsFrame(*track.format.aacConfig, frame.Body(), m_frameCopies);
         if (adtsFrame.empty())
             return kErrOutOfMemory;
         frame.SetBody(adtsFrame);
@@ -259,22 +279,21 @@ int CAVIStream::DescribeAudio(FrameInfo& frame)
 
     if (frame.encodetype != kEncodeUnknown) {
         constexpr int kMaxSampleBits = 64;
-        const WaveFormat& format = m_header.audioFormat;
+        const WaveFormat& format = track.format.format;
         const int bits = format.wBitsPerSample;
         frame.samplespersec = static_cast<int>(format.nSamplesPerSec);
         frame.channels = format.nChannels;
         frame.bitspersec = format.BitRate();
         frame.bitspersample = bits != 0 && bits % 8 == 0 && bits <= kMaxSampleBits ? bits : 16;
     }
-    frame.timestamp = ToTimestamp(m_audioTimeMs);
-    frame.frameseq = m_helper.NextAudioFrameSeq();
-    m_audioTimeMs += AudioDuration(frame);
+    frame.timestamp = ToTimestamp(track.timeMs);
+    frame.frameseq = ++track.frameCount;
+    track.timeMs += AudioDuration(frame, track.format.format);
     return kOk;
 }
 
-double CAVIStream::AudioDuration(const FrameInfo& frame) const
+double CAVIStream::AudioDuration(const FrameInfo& frame, const WaveFormat& format)
 {
-    const WaveFormat& format = m_header.audioFormat;
     if (const double duration = GetPlayingTimeMs(frame); duration > 0)
         return duration;
     // With one frame of a variable bit rate in each chunk, nBlockAlign holds the samples per frame.

@@ -27,16 +27,25 @@ private:
     bool EndsAtHead(CLogicData& view, int64_t end) const;
     bool MeasureEmptyChunk(CLogicData& view, int frameStart, FrameInfo& frame) const;
 
+    /// What each audio track has of its own: its format from the header list, its clock and its count.
+    struct AudioTrack {
+        AVIAudioFormat format;
+        double timeMs = 0;
+        int frameCount = 0;
+    };
+
+    void TakeHeader(AVIHeader header);
     void DescribeVideo(FrameInfo& frame);
     int DescribeAudio(FrameInfo& frame);
-    double AudioDuration(const FrameInfo& frame) const;
+    uint8_t TrackOf(const FrameInfo& frame) const;
+    static double AudioDuration(const FrameInfo& frame, const WaveFormat& format);
 
     AVIHeader m_header;
     bool m_bHeaderFound = false;
     bool m_bEndOfMovie = false;
     size_t m_nListSearched = 0; ///< Bytes of the waiting header list in which no movie list begins.
     double m_videoTimeMs = 0;
-    double m_audioTimeMs = 0;
+    std::vector<AudioTrack> m_audioTracks{1}; ///< Never empty: chunks of no known track go to the first.
     CFrameHelper m_helper;
     std::unique_ptr<CESParser> m_pESParser;
     CBlockList m_frameCopies;
