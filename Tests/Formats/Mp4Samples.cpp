@@ -109,6 +109,23 @@ Content H264Aac()
                       AudioTrack(Unseen(kAacFrames), VX_ENCODE_AAC, 1024, 8000, 1));
 }
 
+/// Two sound tracks at different rates, as for two languages. Each has its own format, clock, count and ADTS header;
+/// they are told apart by `macurchannel` in the order of the movie's tracks.
+Content H264TwoAac()
+{
+    const std::string tone = " -f lavfi -i sine=frequency=660:sample_rate=16000:duration=0.8 ";
+    const std::string path =
+        Ffmpeg(kVideoInput + kAudioInput + tone + "-map 0:v -map 1:a -map 2:a -g 10 -c:v libx264 -c:a aac", "mp4");
+    const auto track = [&path](int stream, int sampleRate) {
+        const std::vector<Packet> frames =
+            AudioPackets(Ffmpeg("-i " + path + " -map 0:a:" + std::to_string(stream) + " -c copy", "aac"));
+        return AudioTrack(frames, VX_ENCODE_AAC, 1024, sampleRate, 1);
+    };
+    Content content = FromFfmpeg(path, VX_ENCODE_H264, track(0, 8000));
+    content.moreAudio.push_back(track(1, 16000));
+    return content;
+}
+
 /// The channel count of the sample entry is ISO's fixed 2, not that of the stream, which is mono.
 Content H265Mp3()
 {
@@ -136,9 +153,8 @@ Content WideMpeg4()
 }
 
 const SampleRows kRows{
-    {"Mp4_H264_Aac", VX_STREAM_MP4, kFileRoad, H264Aac},
-    {"Mp4_H265_Mp3", VX_STREAM_MP4, kFileRoad, H265Mp3},
-    {"Mp4_Jpeg_Ima", VX_STREAM_MP4, kFileRoad, JpegIma},
+    {"Mp4_H264_Aac", VX_STREAM_MP4, kFileRoad, H264Aac},     {"Mp4_H264_TwoAac", VX_STREAM_MP4, kFileRoad, H264TwoAac},
+    {"Mp4_H265_Mp3", VX_STREAM_MP4, kFileRoad, H265Mp3},     {"Mp4_Jpeg_Ima", VX_STREAM_MP4, kFileRoad, JpegIma},
     {"Mp4_Wide_Mpeg4", VX_STREAM_MP4, kFileRoad, WideMpeg4},
 };
 

@@ -173,6 +173,35 @@ TEST(Mp4, InterleavesByDecodeTimeAndSummarizes)
     }
 }
 
+TEST(Mp4, GivesEachAudioTrackUpToEight)
+{
+    // Each audio track is numbered among the audio tracks, video first at equal times; those beyond eight are left out.
+    std::vector<Mp4Track> tracks{Video(2)};
+    for (int i = 0; i < 10; ++i)
+        tracks.push_back({"soun", Mp4AudioStsd("samr", {}, 8000 + i), Samples(2)});
+    const FileRoad road(FileOf(tracks));
+
+    std::vector<uint8_t> channels;
+    Ints rates, sequence;
+    Words stamps;
+    const auto expect = [&](int channel, int rate, int picture) {
+        channels.push_back(static_cast<uint8_t>(channel));
+        rates.push_back(rate);
+        sequence.push_back(picture);
+        stamps.push_back(static_cast<uint32_t>(picture - 1) * 40);
+    };
+    for (const int picture : {1, 2}) {
+        expect(0, 0, picture);
+        for (int track = 0; track < 8; ++track)
+            expect(track, 8000 + track, picture);
+    }
+    EXPECT_EQ(Field(road.frames, &Frame::macurchannel), channels);
+    EXPECT_EQ(Field(road.frames, &Frame::samplespersec), rates);
+    EXPECT_EQ(Field(road.frames, &Frame::frameseq), sequence);
+    EXPECT_EQ(Field(road.frames, &Frame::timestamp), stamps);
+    EXPECT_EQ(road.summary.value().audiocount, 16U);
+}
+
 TEST(Mp4, MeasuresTheRateOverEachGroupOfPictures)
 {
     Mp4Track video = Video(

@@ -157,8 +157,8 @@ int CMP4File::ParseMoov(int64_t offset, IIndexCallBack& sink)
     // The frames can be given without their table; only reads by index need it.
     if (!NoteResult(m_moov.AllocateFrameTable()))
         VX_LOG(kLogError, "No memory for the table of %u frames: they cannot be read by index\n", info.framecount);
-    if (info.audiocount != 0)
-        m_aacConfig = ReadAacConfig(m_moov.GetCodecInfo(kFrameAudio));
+    for (size_t i = 0; i < m_moov.GetAudioTrackCount(); ++i)
+        m_aacConfigs[i] = ReadAacConfig(m_moov.GetAudioCodecInfo(i));
     info.filelength = static_cast<uint32_t>(m_fileSize);
     m_frameCount = info.framecount;
     sink.OnFileInfo(info);
@@ -231,7 +231,7 @@ void CMP4File::FindBPicture(FrameInfo& frame, const Sample& sample)
         MarkUnits(bytes);
         head = bytes;
     }
-    m_bPictures.Mark(frame, head, m_moov.GetCodecInfo(kFrameVideo));
+    m_bPictures.Mark(frame, head, m_moov.GetVideoCodecInfo());
 }
 
 uint32_t CMP4File::JudgeSample(const FrameInfo& frame, const Sample& sample) const
@@ -286,7 +286,7 @@ int CMP4File::ReadFrameAhead(FrameInfo& frame, const Sample& sample, CReadAhead&
 CMP4File::Sample CMP4File::LocateSample(const IndexInfo& index, const FrameInfo& frame, bool syncSample) const
 {
     Sample sample{index.fileoffset, frame.framedatalen, 0};
-    const ByteSpan config = m_moov.GetCodecInfo(frame.frametype);
+    const ByteSpan config = m_moov.GetCodecInfo(frame);
     if (frame.frametype == kFrameAudio)
         sample.prefixRoom = config.empty() ? 0 : kAdtsHeaderSize;
     else if (syncSample)
@@ -335,7 +335,8 @@ void CMP4File::AssembleFrame(FrameInfo& frame, const Sample& sample, uint8_t* bl
         if (frame.encodetype == kEncodeH264 || frame.encodetype == kEncodeH265)
             AvccToAnnexB(bytes);
     } else {
-        adtsHeader = m_aacConfig ? BuildAdtsHeader(*m_aacConfig, sample.size) : std::nullopt;
+        const std::optional<AacConfig>& config = m_aacConfigs[frame.macurchannel];
+        adtsHeader = config ? BuildAdtsHeader(*config, sample.size) : std::nullopt;
         if (adtsHeader)
             prefix = *adtsHeader;
     }
@@ -348,7 +349,7 @@ void CMP4File::AssembleFrame(FrameInfo& frame, const Sample& sample, uint8_t* bl
 /// The codec configuration, unless the key frame that begins with `bytes` brings its own.
 ByteSpan CMP4File::GetVideoPrefix(const FrameInfo& frame, ByteSpan bytes) const
 {
-    const ByteSpan config = m_moov.GetCodecInfo(kFrameVideo);
+    const ByteSpan config = m_moov.GetVideoCodecInfo();
     if (frame.encodetype == kEncodeH264 && HasH264CodecInfo(bytes))
         return {};
     if (frame.encodetype == kEncodeMPEG4 && bytes.size() >= config.size() &&

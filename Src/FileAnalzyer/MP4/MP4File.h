@@ -51,8 +51,8 @@ private:
 
     int64_t m_fileSize = 0;
     CMoovBox m_moov;
-    /// Of the audio track, for the ADTS headers; set before any frame is delivered.
-    std::optional<AacConfig> m_aacConfig;
+    /// Of each audio track, for the ADTS headers; set before any frame is delivered.
+    std::array<std::optional<AacConfig>, CMoovBox::kMaxAudioTracks> m_aacConfigs;
     std::atomic<uint32_t> m_frameCount{0};
 
     bool m_deliverData = true; ///< Until the sink answers a negative value.

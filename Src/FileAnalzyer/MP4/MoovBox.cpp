@@ -16,6 +16,11 @@ uint32_t Saturate(uint64_t value)
     return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX));
 }
 
+const CTrackBox* AddressOf(const std::optional<CTrackBox>& track)
+{
+    return track ? &*track : nullptr;
+}
+
 } // namespace
 
 bool CMoovBox::Init(CByteBuffer moov, uint64_t fileSize)
@@ -71,8 +76,8 @@ void CMoovBox::ParseTracks(const Box& firstTrak, uint32_t limit, uint64_t fileSi
         const TrackKind kind = track.GetTrackType();
         if (kind == TrackKind::kVideo && !m_videoTrack)
             m_videoTrack = std::move(track);
-        else if (kind == TrackKind::kAudio && !m_audioTrack)
-            m_audioTrack = std::move(track);
+        else if (kind == TrackKind::kAudio && m_audioTracks.size() < kMaxAudioTracks)
+            m_audioTracks.push_back(std::move(track));
         else
             VX_LOG(kLogError, "trackType %d repeated!", static_cast<int>(kind));
         // A track with an impossible size must not hide the next.
@@ -89,9 +94,9 @@ FileInfo CMoovBox::GetFileInfo() const
         info.videocount = m_videoTrack->GetFrameCount();
         info.maxframesize = Saturate(m_videoTrack->GetMaxFrameSize());
     }
-    if (m_audioTrack) {
-        info.audiocount = m_audioTrack->GetFrameCount();
-        info.maxframesize = std::max(info.maxframesize, Saturate(m_audioTrack->GetMaxFrameSize()));
+    for (const CTrackBox& audio : m_audioTracks) {
+        info.audiocount += audio.GetFrameCount();
+        info.maxframesize = std::max(info.maxframesize, Saturate(audio.GetMaxFrameSize()));
     }
     info.framecount = info.videocount + info.audiocount;
     return info;
@@ -103,14 +108,24 @@ int CMoovBox::AllocateFrameTable()
     return m_frameTable ? kOk : kErrOutOfMemory;
 }
 
+CTrackBox* CMoovBox::FindNextTrack()
+{
+    CTrackBox* next = HasVideoLeft() ? &*m_videoTrack : nullptr;
+    for (CTrackBox& audio : m_audioTracks) {
+        if (audio.HasFrame() && (!next || audio.GetCurTimeMs() < next->GetCurTimeMs()))
+            next = &audio;
+    }
+    return next;
+}
+
 std::optional<FileIndexInfo> CMoovBox::GetNextFrame()
 {
-    const bool hasVideo = HasVideoLeft();
-    const bool hasAudio = m_audioTrack && m_audioTrack->HasFrame();
-    if (!hasVideo && !hasAudio)
+    CTrackBox* const track = FindNextTrack();
+    if (!track)
         return std::nullopt;
-    const bool videoFirst = !hasAudio || (hasVideo && m_videoTrack->GetCurTimeMs() <= m_audioTrack->GetCurTimeMs());
-    FileIndexInfo entry = (videoFirst ? m_videoTrack : m_audioTrack)->GetCurFrame();
+    FileIndexInfo entry = track->GetCurFrame();
+    if (track != AddressOf(m_videoTrack))
+        entry.frame.macurchannel = static_cast<uint8_t>(track - m_audioTracks.data());
     entry.index.fileindex = GetDeliveredCount();
     const uint32_t second = entry.frame.timestamp / kMsPerSecond;
     if (second != m_dateSecond) {
@@ -138,6 +153,7 @@ void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool sy
                            .encodetype = static_cast<uint8_t>(frame.encodetype),
                            .picstruct = static_cast<uint8_t>(frame.picstruct),
                            .valid = static_cast<uint8_t>(frame.valid),
+                           .audioTrack = frame.macurchannel,
                            .syncSample = syncSample};
     }
     m_deliveredCount.store(n + 1, std::memory_order_release);
@@ -146,7 +162,7 @@ void CMoovBox::AddFrame(const FileIndexInfo& entry, uint32_t sampleSize, bool sy
 FileIndexInfo CMoovBox::GetFrameByIndex(uint32_t n) const
 {
     const mp4index& stored = m_frameTable[n];
-    const CTrackBox& track = *GetTrack(stored.frametype);
+    const CTrackBox& track = GetTrack(stored.frametype, stored.audioTrack);
     FileIndexInfo entry{};
     entry.index.bodyoffset = entry.index.fileoffset = stored.offset;
     entry.index.fileindex = n;
@@ -163,13 +179,14 @@ FileIndexInfo CMoovBox::GetFrameByIndex(uint32_t n) const
     frame.encodetype = stored.encodetype;
     frame.picstruct = stored.picstruct;
     frame.valid = stored.valid;
+    frame.macurchannel = stored.audioTrack;
     frame.SetDate(track.DateAt(stored.timestamp));
     return entry;
 }
 
-const std::optional<CTrackBox>& CMoovBox::GetTrack(int frameType) const
+const CTrackBox& CMoovBox::GetTrack(int frameType, size_t audioTrack) const
 {
-    return frameType == kFrameVideo ? m_videoTrack : m_audioTrack;
+    return frameType == kFrameVideo ? *m_videoTrack : m_audioTracks[audioTrack];
 }
 
 } // namespace Tovra::Vexil
