@@ -93,6 +93,22 @@ TEST(Avi, EachAudioStreamIsATrackOfItsOwn)
     EXPECT_EQ(Field(frames, &Frame::timestamp), (Stamps{0, 0, 0, 5, 20}));
 }
 
+TEST(Avi, StepsOverTheChunksOfStreamsThatGiveNoFrames)
+{
+    // A text stream between the video and the sound, and a palette change.
+    const Bytes text = RiffList("strl", {RiffChunk("strh", ByteWriter().Text("txts").Append(Bytes(52)))});
+    const std::vector<Bytes> streams{AviVideoStream("MJPG"), text, AviAudioStream(WaveFormatBytes(1, 1, 8000, 16))};
+    const std::vector<Bytes> chunks{kVideoChunk, RiffChunk("01tx", ByteWriter().Text("odd text")),
+                                    RiffChunk("02wb", Bytes(320, 0xAA)), RiffChunk("00pc", Bytes(4)), kVideoChunk};
+    for (const size_t chunkSize : {size_t{1}, kWhole}) {
+        const Frames frames = ParseAvi(streams, chunks, chunkSize);
+        ASSERT_EQ(frames.size(), 3U);
+        EXPECT_EQ(Bodies(Sound(frames)), (std::vector{kPayload, Bytes(320, 0xAA), kPayload}));
+        EXPECT_EQ(Field(frames, &Frame::macurchannel), (std::vector<uint8_t>{0, 0, 0}));
+        EXPECT_EQ(frames[1].samplespersec, 8000);
+    }
+}
+
 TEST(Avi, AacWithoutAConfigurationStaysRaw)
 {
     const LogCapture log;

@@ -42,11 +42,24 @@ constexpr bool IsDataChunk(uint32_t id)
     return FrameTypeOf(id) != kFrameUnknown && IsDigitAt(id, 0) && IsDigitAt(id, 1);
 }
 
-/// Padding and indexes. They are stepped over, because they are full of data chunk ids.
+constexpr bool IsLowerCaseAt(uint32_t id, int index)
+{
+    const auto character = static_cast<uint8_t>(id >> (24 - 8 * index));
+    return character >= 'a' && character <= 'z';
+}
+
+/// Of a stream that gives no frames, such as text, subtitles or palette changes: "01tx", "02sb", "00pc".
+constexpr bool IsOtherStreamChunk(uint32_t id)
+{
+    return IsDigitAt(id, 0) && IsDigitAt(id, 1) && IsLowerCaseAt(id, 2) && IsLowerCaseAt(id, 3) &&
+           FrameTypeOf(id) == kFrameUnknown;
+}
+
+/// Padding, indexes and the chunks of other streams. They are stepped over; the first two are full of data chunk ids.
 constexpr bool IsSkippedChunk(uint32_t id)
 {
     const bool openDmlIndex = id >> 16 == ('i' << 8 | 'x') && IsDigitAt(id, 2) && IsDigitAt(id, 3);
-    return openDmlIndex || id == kLegacyIndex || id == FourCC("JUNK");
+    return openDmlIndex || id == kLegacyIndex || id == FourCC("JUNK") || IsOtherStreamChunk(id);
 }
 
 /// A header list with a damaged size must not swallow the movie. No movie list begins before `from`.
