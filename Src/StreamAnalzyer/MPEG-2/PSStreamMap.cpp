@@ -2,10 +2,6 @@
 
 #include "AVTool/AudioFrame.h"
 #include "ESParse/CodecProbe.h"
-#include "ESParse/H264ESParser.h"
-#include "ESParse/H265ESParser.h"
-#include "ESParse/MPEG2ESParser.h"
-#include "ESParse/MPEG4ESParser.h"
 #include "ESParse/StartCode.h"
 #include "StreamAnalzyer/MPEG-2/PESParser.h"
 #include "Tools/Log.h"
@@ -54,52 +50,6 @@ int G726EncodeType(int bitRate)
     default:
         return kEncodeUnknown;
     }
-}
-
-/// An H.264 sequence parameter set, by its nal_ref_idc, which is never 0 for one (7.4.1), and by the profile_idc,
-/// reserved_zero_2bits and level_idc behind it (7.4.2.1.1, annex A).
-bool IsH264Sps(const ESUnit& unit)
-{
-    constexpr uint8_t kNalRefIdc = 0x60;
-    constexpr uint8_t kReservedZeroBits = 0x03;
-    constexpr uint8_t kProfiles[] = {66, 77, 88, 100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
-    constexpr uint8_t kLevels[] = {9, 10, 11, 12, 13, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 52, 60, 61, 62};
-    constexpr size_t kLevelPos = 2;
-    const auto isOneOf = [](std::span<const uint8_t> values, uint8_t value) {
-        return std::ranges::find(values, value) != values.end();
-    };
-    const ByteSpan rest = unit.rest;
-    return (unit.code & kNalForbiddenBit) == 0 && (unit.code & kNalRefIdc) != 0 &&
-           H264::NalType(unit.code) == H264::kNalSps && rest.size() > kLevelPos && isOneOf(kProfiles, rest[0]) &&
-           (rest[1] & kReservedZeroBits) == 0 && isOneOf(kLevels, rest[kLevelPos]);
-}
-
-/// An H.265 parameter set of the base layer. The second byte of its header is never 0 (7.4.2.2), where that of an
-/// MPEG-2 slice with the same code would hold a quantiser_scale_code of 0, which is forbidden.
-bool IsH265ParameterSet(const ESUnit& unit)
-{
-    constexpr uint8_t kLayerBits = 0xF8;
-    return (unit.code & kNalForbiddenBit) == 0 && H265::IsParameterSet(H265::NalType(unit.code)) &&
-           !unit.rest.empty() && (unit.rest[0] & kLayerBits) == 0 && unit.rest[0] != 0;
-}
-
-/// The codec of a payload that may begin anywhere in its stream, from the first unit that only one codec has. The
-/// slice codes of MPEG-2 video are NAL headers of H.264 too, so slices decide nothing: a stream is told by its
-/// sequence headers, which stand before every key frame.
-ProbedCodec ProbeUnnamedVideo(ByteSpan payload)
-{
-    for (const ESUnit unit : ESUnits(payload)) {
-        if (unit.code == MPEG4::kVisualObjectSequence || unit.code == MPEG4::kVop)
-            return ProbedCodec::MPEG4;
-        if (unit.code == MPEG2::kGroupOfPictures || unit.code == MPEG2::kSequenceHeader ||
-            unit.code == MPEG2::kExtension)
-            return ProbedCodec::MPEG2;
-        if (IsH264Sps(unit))
-            return ProbedCodec::H264;
-        if (IsH265ParameterSet(unit))
-            return ProbedCodec::H265;
-    }
-    return ProbedCodec::Unknown;
 }
 
 void DescribeFromPayload(FrameInfo& frame)
@@ -231,7 +181,7 @@ void CPSStreamMap::DetectVideoCodec(ByteSpan payload)
     if (m_nVideoEncodeType != kEncodeUnknown)
         return;
     // The codes that the stream types of these codecs give.
-    switch (ProbeUnnamedVideo(payload)) {
+    switch (ProbeVideoCodecByHeaders(payload)) {
     case ProbedCodec::MPEG2:
         m_nVideoEncodeType = kEncodeMPEG2;
         break;
