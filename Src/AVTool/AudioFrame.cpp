@@ -66,15 +66,14 @@ std::optional<MpegAudioHeader> FindConfirmedMpegAudioHeader(ByteSpan payload, bo
             break;
         pos = static_cast<size_t>(sync - payload.data());
         const std::optional<MpegAudioHeader> header = ReadMpegAudioHeader(payload.subspan(pos));
-        if (!header || !header->hasSyncword || !header->OpensStream())
+        if (!header || !header->OpensStream())
             continue;
         const size_t end = pos + header->FrameLength();
         if (end == payload.size() && (pos == 0 || endConfirmsAnywhere))
             return header;
         if (end >= payload.size())
             continue;
-        if (const auto next = ReadMpegAudioHeader(payload.subspan(end));
-            next && next->hasSyncword && header->IsFollowedBy(*next))
+        if (const auto next = ReadMpegAudioHeader(payload.subspan(end)); next && header->IsFollowedBy(*next))
             return header;
     }
     return std::nullopt;
