@@ -5,12 +5,27 @@
 
 namespace Tovra::Vexil {
 
-/// What taking a candidate of a scan came to.
-struct ScanStep {
-    /// Where the scan goes on; nothing while the candidate needs more input.
-    std::optional<int> next;
-    /// False for a candidate that was none after all: it settles nothing about an earlier one that is unfinished.
-    bool settles = true;
+/// What taking a candidate of a scan came to. Two plain words, so that a step taken inline is kept in registers:
+/// built from an optional, a step lands on the stack in pieces that are loaded back whole, which stalls every frame.
+class ScanStep {
+public:
+    /// The candidate needs more input.
+    constexpr ScanStep() = default;
+    /// `next` is where the scan goes on, or nothing while the candidate needs more input. A step that does not
+    /// `settle` was a candidate that was none after all: it settles nothing about an earlier one that is unfinished.
+    constexpr ScanStep(std::optional<int> next, bool settles = true) // NOLINT(google-explicit-constructor)
+        : m_nNext(next.value_or(0)), m_bHasNext(next.has_value()), m_bSettles(settles)
+    {
+    }
+
+    constexpr bool HasNext() const { return m_bHasNext; }
+    constexpr int Next() const { return m_nNext; }
+    constexpr bool Settles() const { return m_bSettles; }
+
+private:
+    int m_nNext = 0;
+    bool m_bHasNext = false;
+    bool m_bSettles = true;
 };
 
 /// Where a scan stopped.
@@ -38,9 +53,9 @@ ScanEnd RunScan(int pos, bool flushing, Find find, Take take, PassOver passOver)
     ScanEnd end{pos, std::nullopt, std::nullopt};
     while (const std::optional<int> candidate = find(end.pos)) {
         const ScanStep step = take(*candidate);
-        if (step.next) {
-            end.pos = *step.next;
-            if (step.settles)
+        if (step.HasNext()) {
+            end.pos = step.Next();
+            if (step.Settles())
                 end.unfinished.reset();
             continue;
         }
