@@ -15,8 +15,7 @@ public:
     /// `settle` was a candidate that was none after all: it settles nothing about an earlier one that is unfinished.
     constexpr ScanStep(std::optional<int> next, bool settles = true) // NOLINT(google-explicit-constructor)
         : m_nNext(next.value_or(0)), m_bHasNext(next.has_value()), m_bSettles(settles)
-    {
-    }
+    {}
 
     constexpr bool HasNext() const { return m_bHasNext; }
     constexpr int Next() const { return m_nNext; }
