@@ -12,6 +12,10 @@
 #include <array>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Tovra::Vexil {
 
 constexpr int kKxavHeadSize = 24;
@@ -52,6 +56,24 @@ constexpr std::array<uint8_t, 24> kKxavDataSubKinds{15, 0,  0,  0, 0, 7,  0,  0,
 constexpr size_t kKxavEarlyDataSubKindCount = 15;
 constexpr int kKxavSubKindVendorZero = 256;
 
+/// The low byte of the sum of the head's bytes ahead of its check byte. Every frame pays for it, and a loop of 23
+/// dependent adds takes longer than the rest of reading the head.
+inline uint8_t KxavHeadSum(std::span<const uint8_t, kKxavHeadSize> bytes)
+{
+#ifdef __SSE2__
+    // Bytes 0-15, and 16-22 from a load at byte 8 that drops what the first load has and the check byte.
+    const auto load = [&bytes](int offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[offset]));
+    };
+    const __m128i rest = _mm_and_si128(load(8), _mm_set_epi64x(0x00FFFFFFFFFFFFFF, 0));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(load(0), zero), _mm_sad_epu8(rest, zero));
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+    return Sum8(bytes.first<kKxavHeadSize - 1>());
+#endif
+}
+
 struct KXAVFrameHead {
     uint8_t type;
     uint8_t variant;
@@ -71,7 +93,7 @@ struct KXAVFrameHead {
                 .date = LoadLE32(&bytes[16]),
                 .timestampMs = LoadLE16(&bytes[20]),
                 .extensionLength = bytes[kKxavExtensionLengthPos],
-                .checkByteHolds = Sum8(bytes.first<kKxavHeadSize - 1>()) == bytes[23]};
+                .checkByteHolds = KxavHeadSum(bytes) == bytes[23]};
     }
 
     int PayloadPos() const { return kKxavHeadSize + extensionLength; }
