@@ -10,15 +10,7 @@ constexpr size_t kEncodeTypeOffset = 4;
 constexpr size_t kRateIndexOffset = 5;
 constexpr size_t kLengthOffset = 6;
 
-constexpr int kSampleRates[] = {8000,  4000,  8000,  11025, 16000,  20000,  22050,
-                                32000, 44100, 48000, 96000, 128000, 192000, 64000};
-
 } // namespace
-
-int SampleRateFromIndex(uint8_t index)
-{
-    return kSampleRates[index < std::size(kSampleRates) ? index : 0];
-}
 
 uint32_t KxAudioFrameLength(ByteSpan header, uint32_t headerSize)
 {

@@ -10,14 +10,24 @@
 
 #include "Records/FrameInfo.h"
 
+#include <iterator>
+
 namespace Tovra::Vexil {
 
 constexpr uint32_t kKxAudioHead = 0x000001F0;
 constexpr uint32_t kKxAudioHeaderSize = 8;
 constexpr uint32_t kKxAudioLongHeaderSize = 16;
 
+/// By the sample-rate index, from 0.
+inline constexpr int kKxSampleRates[] = {8000,  4000,  8000,  11025, 16000,  20000,  22050,
+                                         32000, 44100, 48000, 96000, 128000, 192000, 64000};
+
 /// The rate behind the index that these frames and the KXAV audio descriptors carry; 8000 Hz for an unknown one.
-int SampleRateFromIndex(uint8_t index);
+/// Inline, as every KXAV audio frame asks.
+constexpr int SampleRateFromIndex(uint8_t index)
+{
+    return kKxSampleRates[index < std::size(kKxSampleRates) ? index : 0];
+}
 
 /// The sample size that an audio encode type implies.
 constexpr int KxAudioBitsPerSample(int encodeType)
