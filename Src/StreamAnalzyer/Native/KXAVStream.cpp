@@ -61,7 +61,18 @@ int CKXAVStream::SetEncryptKey(int keyType, ByteSpan key)
     return result;
 }
 
-FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+FrameOutcome CKXAVStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+{
+    const auto fill = [&](ByteSpan bytes, const KXAVFrameHead& head) __attribute__((always_inline))
+    {
+        return FillFrame(bytes, head, frame, ext);
+    };
+    return BuildWith(view, pos, frame, fill);
+}
+
+// Its only caller is BuildFrame, into which it goes whole.
+[[gnu::always_inline]] inline FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head,
+                                                                  FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
     const auto tail = KXAVFrameTail::Read(bytes);
     if (tail.magic != kKxavDialect.tailMagic || tail.totalLength != bytes.size())
@@ -92,7 +103,8 @@ FrameOutcome CKXAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
 
     if (frame.valid == kStatusOk) {
         CheckSequence(frame);
-        CheckPayload(head, CanCheckPayload(frame) ? notes.payloadCheck : std::nullopt, IsClear(frame), frame);
+        const bool checks = notes.payloadCheck && CanCheckPayload(frame);
+        CheckPayload(head, checks ? &*notes.payloadCheck : nullptr, IsClear(frame), frame);
     }
     return FrameOutcome::Frame();
 }

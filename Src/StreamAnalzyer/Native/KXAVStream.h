@@ -32,8 +32,9 @@ private:
         COwnedExtInfo ext;
     };
 
-    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
-                           ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    /// Fills the records for `bytes`, which the sound `head` says are one frame.
+    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
     /// With keys set.
     void Decrypt(FrameInfo& frame);
     /// The records of the last key frame of its layer, for the frames that follow it.

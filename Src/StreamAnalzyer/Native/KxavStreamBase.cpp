@@ -19,25 +19,6 @@ bool CKxavStreamBase::IsFrameHead(uint32_t window) const
     return window == m_dialect.headMagic || window == m_dialect.tailMagic;
 }
 
-FrameOutcome CKxavStreamBase::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
-{
-    ByteSpan start = view.GetSpan(pos, kMinBytesForHead);
-    if (start.empty())
-        start = GetShortStart(view, pos);
-    if (start.size() >= kHeadWordSize && LoadBE32(start.data()) == m_dialect.tailMagic)
-        return MarkStrayTail(frame);
-    if (start.size() < kKxavHeadSize)
-        return FrameOutcome::NeedsInput();
-
-    const auto head = KXAVFrameHead::Read(start.first<kKxavHeadSize>());
-    if (!head.IsSound())
-        return MarkDamaged(frame);
-    const ByteSpan bytes = view.GetSpan(pos, head.totalLength);
-    if (bytes.empty())
-        return FrameOutcome::NeedsInput();
-    return FillFrame(bytes, head, frame, ext);
-}
-
 ByteSpan CKxavStreamBase::GetShortStart(CLogicData& view, int pos) const
 {
     const ByteSpan head = IsFlushing() ? view.GetSpan(pos, kKxavHeadSize) : ByteSpan();
@@ -67,8 +48,8 @@ void CKxavStreamBase::DeliverGapPlaceholder(const FrameInfo& frame)
     DeliverFrame(placeholder, nullptr);
 }
 
-void CKxavStreamBase::CheckPayloadAndWatermark(const KXAVFrameHead& head, const std::optional<KxavPayloadCheck>& check,
-                                               bool isClear, FrameInfo& frame)
+void CKxavStreamBase::CheckPayloadAndWatermark(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear,
+                                               FrameInfo& frame)
 {
     if (check && !check->HoldsFor(KxavPayload(frame.Data())))
         frame.valid = kStatusBadChecksum;

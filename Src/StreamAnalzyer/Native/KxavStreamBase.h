@@ -5,6 +5,9 @@
 #include "StreamAnalzyer/Native/KxavDescriptors.h"
 #include "Tools/Time.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace Tovra::Vexil {
 
 /// What the KXAV and ZLAV analyzers share: finding whole frames, describing them, and the checks that end a frame.
@@ -19,9 +22,28 @@ public:
 protected:
     explicit CKxavStreamBase(const KxavDialect& dialect);
 
-    /// Fills the records for `bytes`, which a sound head says are one frame.
-    virtual FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
-                                   ExtKXAVIFrameInfo& ext) = 0;
+    /// Builds the frame at `pos` with `fill(bytes, head)`, which fills the records for `bytes`, the whole frame that
+    /// the sound `head` begins. Inline, so that each analyzer's fill is compiled into its BuildFrame, without a call
+    /// and without the head going through memory between them.
+    template <class Fill>
+    FrameOutcome BuildWith(CLogicData& view, int pos, FrameInfo& frame, Fill fill)
+    {
+        ByteSpan start = view.GetSpan(pos, kMinBytesForHead);
+        if (start.empty())
+            start = GetShortStart(view, pos);
+        if (start.size() >= kHeadWordSize && LoadBE32(start.data()) == m_dialect.tailMagic)
+            return MarkStrayTail(frame);
+        if (start.size() < kKxavHeadSize)
+            return FrameOutcome::NeedsInput();
+
+        const auto head = KXAVFrameHead::Read(start.first<kKxavHeadSize>());
+        if (!head.IsSound())
+            return MarkDamaged(frame);
+        const ByteSpan bytes = view.GetSpan(pos, head.totalLength);
+        if (bytes.empty())
+            return FrameOutcome::NeedsInput();
+        return fill(bytes, head);
+    }
 
     /// Everything that the head and the descriptors say, in the zeroed records of BuildFrame. `bytes` are the whole
     /// frame that the sound `head` begins.
@@ -35,7 +57,11 @@ protected:
             m_nPackedDate = head.date;
             m_date = PackedTimeToDate(head.date);
         }
-        frame.SetDate(m_date);
+        // As one block: the index and the public record read the date back in wide runs, which a store of each member
+        // would hold up.
+        static_assert(offsetof(FrameInfo, millisecond) + sizeof(int32_t) - offsetof(FrameInfo, year) ==
+                      sizeof(TimeInfo));
+        std::memcpy(reinterpret_cast<uint8_t*>(&frame) + offsetof(FrameInfo, year), &m_date, sizeof m_date);
         frame.SetData(bytes);
         frame.SetBody(bytes.first(bytes.size() - kKxavTailSize).subspan(head.PayloadPos()));
 
@@ -62,8 +88,7 @@ protected:
     }
 
     /// Checks the payload, if `check` is given, and then the watermark, if there is a readable one.
-    static void CheckPayload(const KXAVFrameHead& head, const std::optional<KxavPayloadCheck>& check, bool isClear,
-                             FrameInfo& frame)
+    static void CheckPayload(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear, FrameInfo& frame)
     {
         if (check || head.IsWatermark())
             CheckPayloadAndWatermark(head, check, isClear, frame);
@@ -100,13 +125,12 @@ private:
     static constexpr int kMinBytesForHead = 48;
 
     bool IsFrameHead(uint32_t window) const override;
-    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
     /// Where fewer than kMinBytesForHead bytes have come: the head if it may be looked at, else the head word.
     ByteSpan GetShortStart(CLogicData& view, int pos) const;
     static FrameOutcome MarkStrayTail(FrameInfo& frame);
     void DeliverGapPlaceholder(const FrameInfo& frame);
-    static void CheckPayloadAndWatermark(const KXAVFrameHead& head, const std::optional<KxavPayloadCheck>& check,
-                                         bool isClear, FrameInfo& frame);
+    static void CheckPayloadAndWatermark(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear,
+                                         FrameInfo& frame);
 
     const KxavDialect& m_dialect;
     int m_nLastVideoSeq = kNoSequence;

@@ -9,6 +9,12 @@ int CZLAVStream::SetEncryptKey(int keyType, ByteSpan key)
     return keyType == kEncryptAES ? m_keys.SetKey(keyType, key) : kErrBadParameter;
 }
 
+FrameOutcome CZLAVStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
+{
+    return BuildWith(view, pos, frame,
+                     [&](ByteSpan bytes, const KXAVFrameHead& head) { return FillFrame(bytes, head, frame, ext); });
+}
+
 FrameOutcome CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext)
 {
     const KxavNotes notes = Describe(bytes, head, frame, ext);
@@ -32,8 +38,8 @@ FrameOutcome CZLAVStream::FillFrame(ByteSpan bytes, const KXAVFrameHead& head, F
     else if (tail.totalLength != bytes.size())
         frame.valid = kStatusIncomplete;
     else
-        CheckPayload(head, plain ? notes.payloadCheck : std::nullopt, plain || outcome == CKxavKeys::Outcome::Decrypted,
-                     frame);
+        CheckPayload(head, plain && notes.payloadCheck ? &*notes.payloadCheck : nullptr,
+                     plain || outcome == CKxavKeys::Outcome::Decrypted, frame);
     return FrameOutcome::Frame();
 }
 

@@ -23,8 +23,9 @@ public:
     CKxavKeys::Outcome DecryptFrame(const FrameInfo& frame) const { return m_keys.DecryptFrame(frame); }
 
 private:
-    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame,
-                           ExtKXAVIFrameInfo& ext) override;
+    FrameOutcome BuildFrame(CLogicData& view, int pos, FrameInfo& frame, ExtKXAVIFrameInfo& ext) override;
+    /// Fills the records for `bytes`, which the sound `head` says are one frame.
+    FrameOutcome FillFrame(ByteSpan bytes, const KXAVFrameHead& head, FrameInfo& frame, ExtKXAVIFrameInfo& ext);
     bool SearchNextFrameHead(CLogicData& view, int frameStart, FrameInfo& frame) override;
 
     FrameInfo m_lastKeyFrame{};
