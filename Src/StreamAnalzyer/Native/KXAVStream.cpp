@@ -79,7 +79,7 @@ FrameOutcome CKXAVStream::BuildFrame(CLogicData& view, int pos, FrameInfo& frame
         return MarkDamaged(frame);
 
     const KxavNotes notes = Describe(bytes, head, frame, ext);
-    ext.frameseq = frame.frameseq;
+    ext.frameseq = head.sequence;
     if (m_keys)
         Decrypt(frame);
 

@@ -48,12 +48,11 @@ void CKxavStreamBase::DeliverGapPlaceholder(const FrameInfo& frame)
     DeliverFrame(placeholder, nullptr);
 }
 
-void CKxavStreamBase::CheckPayloadAndWatermark(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear,
-                                               FrameInfo& frame)
+void CKxavStreamBase::CheckPayloadAndWatermark(const KxavPayloadCheck* check, bool readsWatermark, FrameInfo& frame)
 {
     if (check && !check->HoldsFor(KxavPayload(frame.Data())))
         frame.valid = kStatusBadChecksum;
-    else if (head.IsWatermark() && isClear && !TakeWatermark(frame))
+    else if (readsWatermark && !TakeWatermark(frame))
         frame.valid = kStatusBadWatermark;
 }
 

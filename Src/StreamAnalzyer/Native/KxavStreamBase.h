@@ -91,7 +91,7 @@ protected:
     static void CheckPayload(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear, FrameInfo& frame)
     {
         if (check || head.IsWatermark())
-            CheckPayloadAndWatermark(head, check, isClear, frame);
+            CheckPayloadAndWatermark(check, head.IsWatermark() && isClear, frame);
     }
 
     /// A damaged frame costs its magic word and no more.
@@ -129,8 +129,9 @@ private:
     ByteSpan GetShortStart(CLogicData& view, int pos) const;
     static FrameOutcome MarkStrayTail(FrameInfo& frame);
     void DeliverGapPlaceholder(const FrameInfo& frame);
-    static void CheckPayloadAndWatermark(const KXAVFrameHead& head, const KxavPayloadCheck* check, bool isClear,
-                                         FrameInfo& frame);
+    /// `readsWatermark` for a watermark frame whose payload is clear. The head stays out of it, so that it can stay in
+    /// registers.
+    static void CheckPayloadAndWatermark(const KxavPayloadCheck* check, bool readsWatermark, FrameInfo& frame);
 
     const KxavDialect& m_dialect;
     int m_nLastVideoSeq = kNoSequence;
