@@ -1,4 +1,5 @@
 #include "Formats/KxavSamples.h"
+#include "StreamAnalzyer/Native/KxavFormat.h"
 #include "Tools/Checksum.h"
 
 #include <gmock/gmock.h>
@@ -163,6 +164,26 @@ TEST(Kxav, AGapInTheVideoNumbersGetsAPlaceholder)
     EXPECT_THAT(Field(frames, &Frame::valid), ElementsAre(VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK, VX_STATUS_OK,
                                                           VX_STATUS_SEQUENCE_GAP, VX_STATUS_OK));
     EXPECT_THAT(Field(frames, &Frame::frameseq), ElementsAre(5, 5, 70, 6, 7, 8));
+}
+
+TEST(Kxav, TheHeadCheckCoversEveryByteAheadOfTheCheckByteAndNoOther)
+{
+    // Heads of any bytes, as fixtures leave some head bytes at 0 in every frame.
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        Bytes head = RandomBytes(kKxavHeadSize, seed);
+        const auto holds = [&head] {
+            return KXAVFrameHead::Read(std::span<const uint8_t, kKxavHeadSize>(head)).checkByteHolds;
+        };
+        head[23] = Sum8(ByteSpan(head).first(23));
+        ASSERT_TRUE(holds()) << "seed " << seed;
+        for (size_t pos = 0; pos < 23; ++pos) {
+            head[pos] ^= 0x80;
+            EXPECT_FALSE(holds()) << "seed " << seed << ", byte " << pos;
+            head[pos] ^= 0x80;
+        }
+        ++head[23];
+        EXPECT_FALSE(holds()) << "seed " << seed;
+    }
 }
 
 TEST(Kxav, ADamagedHeadOrTailCostsThatFrameOnly)
