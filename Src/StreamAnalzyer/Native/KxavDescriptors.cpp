@@ -111,11 +111,14 @@ private:
     void ApplyAudio(const uint8_t* fields);
     void ApplyAes256(ByteSpan descriptor);
 
+    /// Of the descriptor at `d`, from the frame's first byte. Worked out only for the few that note where they lie.
+    int FramePos(const uint8_t* d) const { return kKxavHeadSize + static_cast<int>(d - m_area); }
+
     /// Where a decrypted frame is marked plain; the early revision never marks its frames, and leaves it 0.
-    void NoteAesDescriptor()
+    void NoteAesDescriptor(const uint8_t* d)
     {
         if (!m_early)
-            m_frame.encryptdesc1pos = m_framePos;
+            m_frame.encryptdesc1pos = FramePos(d);
     }
 
     template <size_t Size>
@@ -128,16 +131,16 @@ private:
     FrameInfo& m_frame;
     ExtKXAVIFrameInfo& m_ext;
     KxavNotes& m_notes;
-    int m_framePos = 0; ///< Of the descriptor in hand, from the frame's first byte.
+    const uint8_t* m_area = nullptr; ///< The first byte of the area.
 };
 
 void CDescriptorWalk::Run(ByteSpan area)
 {
+    m_area = area.data();
     for (ByteSpan rest = area; rest.size() >= 2;) {
         const size_t size = SizeOf(rest);
         if (size > rest.size())
             break;
-        m_framePos = kKxavHeadSize + static_cast<int>(area.size() - rest.size());
         if (rest[0] < kTagB0) {
             if (!ApplyMedia(rest.data()) && !ApplyPictureExtras(rest.data()))
                 ApplyIntegrity(rest.data());
@@ -274,7 +277,7 @@ bool CDescriptorWalk::ApplyPictureExtras(const uint8_t* d)
         m_ext.m_slice = d[2];
         m_ext.blockwidth = LoadLE16(d + 3);
         m_ext.blockheight = LoadLE16(d + 5);
-        m_ext.blockdataoffset = static_cast<uint16_t>(m_framePos + kLongSize);
+        m_ext.blockdataoffset = static_cast<uint16_t>(FramePos(d) + kLongSize);
         m_ext.blockdatasize = static_cast<uint16_t>(BlockTableSize(d));
         return true;
     default:
@@ -290,14 +293,14 @@ bool CDescriptorWalk::ApplyIntegrity(const uint8_t* d)
         return true;
     case kTagWholeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestWholeEncryptType);
-        NoteAesDescriptor();
+        NoteAesDescriptor(d);
         m_notes.wholePayloadEncrypted = true;
         return true;
     case kTagRangeEncryption:
         m_frame.encrypttype = EncryptType(d[1], kHighestRangeEncryptType);
         m_frame.encryptoffset = LoadLE16(d + 2);
         m_frame.encryptlen = static_cast<int32_t>(LoadLE32(d + 4));
-        NoteAesDescriptor();
+        NoteAesDescriptor(d);
         return true;
     case kTagSignature:
         m_ext.digtalsignaturesamplelen |= LoadLE24(d + 1);
@@ -333,7 +336,7 @@ void CDescriptorWalk::ApplySized(ByteSpan rest)
                rest.size() >= kShortSize + d[2] * d[3] * kB4EntrySize) {
         m_ext.tagB4rows = d[2];
         m_ext.tagB4cols = d[3];
-        m_ext.tagB4offset = static_cast<uint16_t>(m_framePos + kShortSize);
+        m_ext.tagB4offset = static_cast<uint16_t>(FramePos(d) + kShortSize);
         m_ext.tagB4size = static_cast<uint16_t>(d[2] * d[3] * kB4EntrySize);
     } else if (d[0] == kTagAes256 && !m_early) {
         ApplyAes256(rest.first(std::min(rest.size(), kAes256Size)));
@@ -355,7 +358,7 @@ void CDescriptorWalk::ApplyAes256(ByteSpan descriptor)
     copy(m_frame.encryptkeyid);
     m_frame.encryptkeycheck = reader.GetUInt16();
     copy(m_frame.encryptiv);
-    m_frame.encryptdesc8pos = m_framePos;
+    m_frame.encryptdesc8pos = FramePos(descriptor.data());
 }
 
 } // namespace
