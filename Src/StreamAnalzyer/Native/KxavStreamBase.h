@@ -133,7 +133,7 @@ private:
     /// registers.
     static void CheckPayloadAndWatermark(const KxavPayloadCheck* check, bool readsWatermark, FrameInfo& frame);
 
-    const KxavDialect& m_dialect;
+    const KxavDialect m_dialect; ///< A copy, as every frame asks for it.
     int m_nLastVideoSeq = kNoSequence;
     uint32_t m_nPackedDate = 0;            ///< Of the last frame described.
     TimeInfo m_date = PackedTimeToDate(0); ///< The same, converted.
