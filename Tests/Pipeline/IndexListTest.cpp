@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -62,6 +64,91 @@ TEST(IndexList, KeepsEveryEntryOfALongRecording)
     ASSERT_EQ(list.GetAllIndex(kMaskVideoI, keys.data(), nullptr, count, count), kOk);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(keys[i].fileindex, 3 * i);
+}
+
+bool IsKeptPerEntry(size_t at)
+{
+    const auto within = [at](size_t start, size_t size) { return at >= start && at < start + size; };
+    return within(offsetof(FrameInfo, framebody), sizeof(FrameInfo::framebody)) ||
+           within(offsetof(FrameInfo, framebodylen), sizeof(FrameInfo::framebodylen)) ||
+           within(offsetof(FrameInfo, framedata), sizeof(FrameInfo::framedata)) ||
+           within(offsetof(FrameInfo, framedatalen), sizeof(FrameInfo::framedatalen)) ||
+           within(offsetof(FrameInfo, millisecond), sizeof(FrameInfo::millisecond)) ||
+           within(offsetof(FrameInfo, timestamp), sizeof(FrameInfo::timestamp)) ||
+           within(offsetof(FrameInfo, frameseq), sizeof(FrameInfo::frameseq));
+}
+
+// Entries share what repeats from frame to frame. A frame that differs from the one before it in any single byte,
+// whether the kind, a date field, a key byte or the last byte of the record, must still read back as it came, and so
+// must the frame like the first that follows it.
+TEST(IndexList, AFrameThatDiffersInAnyOneByteReadsBackWhole)
+{
+    FrameInfo like = NthFrame(1);
+    like.streamtype = kStreamKXAV;
+    like.encodetype = kEncodeH264;
+    like.year = 2024;
+    like.width = 1920;
+    like.height = 1080;
+    CIndexList list;
+    std::vector<FrameInfo> added;
+    const auto add = [&](FrameInfo frame) {
+        const int n = static_cast<int>(added.size());
+        const FrameInfo own = NthFrame(n);
+        frame.framebodylen = own.framebodylen;
+        frame.framedatalen = own.framedatalen;
+        frame.timestamp = own.timestamp;
+        frame.frameseq = own.frameseq;
+        frame.millisecond = n % 1000;
+        IndexInfo index = NthIndex(n);
+        ExtKXAVIFrameInfo ext{};
+        ASSERT_EQ(list.AddIndex(index, frame, &ext), kOk) << n;
+        // The entry does not keep the pointers, which die with the delivery.
+        frame.framebody = frame.framedata = nullptr;
+        added.push_back(frame);
+    };
+    // A bit that turns the status into one that is indexed too; in its other bytes it would not be.
+    constexpr uint8_t kBit = kStatusBadChecksum;
+    for (size_t at = 0; at < sizeof(FrameInfo); ++at) {
+        if (IsKeptPerEntry(at) || (at > offsetof(FrameInfo, valid) && at < offsetof(FrameInfo, valid) + 4))
+            continue;
+        FrameInfo changed = like;
+        reinterpret_cast<uint8_t*>(&changed)[at] ^= kBit;
+        add(like);
+        add(changed);
+    }
+    add(like);
+
+    for (size_t n = 0; n < added.size(); ++n) {
+        IndexInfo index{};
+        FrameInfo frame{};
+        ASSERT_EQ(list.GetIndex(static_cast<int64_t>(n), index, frame, nullptr), kOk);
+        ASSERT_EQ(std::memcmp(&frame, &added[n], sizeof frame), 0) << n;
+    }
+}
+
+// Frames of one kind but of different streams take turns: the key frames of the KXAV stream keep their extension
+// records, the others have none, and the P frames after them take the record of the last KXAV key frame.
+TEST(IndexList, KeyFramesOfTwoStreamsTakingTurnsKeepTheirOwnExtensionRecords)
+{
+    CIndexList list;
+    for (int n = 0; n < 12; ++n) {
+        FrameInfo frame = NthFrame(n % 4 == 3 ? 1 : 0);
+        frame.streamtype = n % 4 == 1 ? kStreamPS : kStreamKXAV;
+        frame.frameseq = n;
+        IndexInfo index = NthIndex(n);
+        ExtKXAVIFrameInfo ext{};
+        ext.frameseq = n;
+        ASSERT_EQ(list.AddIndex(index, frame, &ext), kOk);
+    }
+    for (int n = 0; n < 12; ++n) {
+        IndexInfo index{};
+        FrameInfo frame{};
+        ExtKXAVIFrameInfo ext{};
+        ext.frameseq = -1;
+        ASSERT_EQ(list.GetIndex(n, index, frame, &ext), kOk);
+        const int expected = n % 4 == 1 ? -1 : n % 4 == 3 ? n - 1 : n;
+        EXPECT_EQ(+ext.frameseq, expected) << n;
+    }
 }
 
 // The appending thread takes the lock only when what readers walk grows; a reader must still see each counted entry
