@@ -3,8 +3,10 @@
 #include "Tools/ByteOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Tovra::Vexil {
@@ -20,28 +22,103 @@ constexpr size_t kOwnTimeStart = offsetof(FrameInfo, millisecond);
 constexpr size_t kOwnTimeEnd = offsetof(FrameInfo, frameseq) + sizeof(int32_t);
 static_assert(offsetof(FrameInfo, timestamp) > kOwnTimeStart && offsetof(FrameInfo, timestamp) < kOwnTimeEnd);
 
-uint64_t Differences(const uint8_t* left, const uint8_t* right, size_t from, size_t to)
+constexpr bool IsOwnByte(size_t at)
 {
-    uint64_t differences = 0;
-    for (; from + sizeof(uint64_t) <= to; from += sizeof(uint64_t))
-        differences |= LoadUnaligned<uint64_t>(left + from) ^ LoadUnaligned<uint64_t>(right + from);
-    for (; from < to; ++from)
-        differences |= left[from] ^ right[from];
-    return differences;
+    return (at >= kOwnDataStart && at < kOwnDataEnd) || (at >= kOwnTimeStart && at < kOwnTimeEnd);
 }
 
-/// Whether `frame` can share `shared`. For every frame, so without a copy of the frame, a call or branches.
+/// The frame to compare was just written member by member over a zeroing by ZeroRecord, which stores 16-byte pieces
+/// from the start of what it zeroes, and a last piece that ends with it. A load that spans two stores still in flight
+/// waits until both reach the cache. So a record is compared in 16-byte chunks from its start, and its tail in words
+/// that lie inside a piece both where the record was zeroed alone (its last piece begins 16 bytes before its end) and
+/// where it was zeroed with the extension record after it (its last piece begins on a multiple of 16).
+constexpr size_t kChunkSize = 16;
+constexpr size_t kWholeChunks = sizeof(FrameInfo) / kChunkSize - 1;
+constexpr size_t kTail = kWholeChunks * kChunkSize;
+constexpr size_t kLastPieceAlone = sizeof(FrameInfo) - kChunkSize;
+constexpr size_t kLastPieceWithExt = kTail + kChunkSize;
+static_assert(kLastPieceAlone - kTail == sizeof(uint32_t) && kLastPieceWithExt - kLastPieceAlone == 12 &&
+              sizeof(FrameInfo) - kLastPieceWithExt == sizeof(uint32_t));
+
+/// The bytes of a chunk that sharing compares, in two words in host order (little-endian).
+struct ChunkMask {
+    uint64_t low;
+    uint64_t high;
+};
+
+constexpr ChunkMask ComparedBytes(size_t start)
+{
+    ChunkMask mask{};
+    for (size_t at = start; at < start + kChunkSize; ++at) {
+        const uint64_t byte = IsOwnByte(at) ? 0 : uint64_t{0xff} << (at % sizeof(uint64_t) * 8);
+        (at - start < sizeof(uint64_t) ? mask.low : mask.high) |= byte;
+    }
+    return mask;
+}
+
+/// Chunks of own members alone drop out of the unrolled compare, chunks without them need no mask.
+constexpr std::array<ChunkMask, kWholeChunks> kComparedBytes = [] {
+    std::array<ChunkMask, kWholeChunks> masks{};
+    for (size_t chunk = 0; chunk < kWholeChunks; ++chunk)
+        masks[chunk] = ComparedBytes(chunk * kChunkSize);
+    return masks;
+}();
+
+constexpr bool HasOwnBytes(size_t from, size_t to)
+{
+    return from < to && (IsOwnByte(from) || HasOwnBytes(from + 1, to));
+}
+static_assert(!HasOwnBytes(kTail, sizeof(FrameInfo)));
+
+template <class Word>
+Word WordDifferences(const uint8_t* left, const uint8_t* right, size_t at)
+{
+    return LoadUnaligned<Word>(left + at) ^ LoadUnaligned<Word>(right + at);
+}
+
+/// Two words, which the compiler keeps in one vector register where the processor has them.
+using Chunk = uint64_t __attribute__((vector_size(kChunkSize)));
+
+Chunk LoadChunk(const uint8_t* bytes)
+{
+    Chunk chunk;
+    std::memcpy(&chunk, bytes, kChunkSize);
+    return chunk;
+}
+
+Chunk Differences(const uint8_t* left, const uint8_t* right, size_t at, ChunkMask mask)
+{
+    const Chunk differences = LoadChunk(left + at) ^ LoadChunk(right + at);
+    if (mask.low == ~uint64_t{0} && mask.high == ~uint64_t{0})
+        return differences;
+    return differences & Chunk{mask.low, mask.high};
+}
+
+/// Whether a frame can share the record at `shared`. For every frame, so without a call or branches.
+[[gnu::always_inline]] inline bool Shares(const uint8_t* shared, const FrameInfo& frame)
+{
+    const auto* own = reinterpret_cast<const uint8_t*>(&frame);
+    const uint64_t tail = WordDifferences<uint32_t>(shared, own, kTail) |
+                          WordDifferences<uint64_t>(shared, own, kLastPieceAlone) |
+                          WordDifferences<uint32_t>(shared, own, kLastPieceAlone + sizeof(uint64_t)) |
+                          WordDifferences<uint32_t>(shared, own, kLastPieceWithExt);
+    Chunk differences = Differences(shared, own, 0, kComparedBytes[0]);
+#pragma GCC unroll 16
+    for (size_t chunk = 1; chunk < kWholeChunks; ++chunk) {
+        if (kComparedBytes[chunk].low != 0 || kComparedBytes[chunk].high != 0)
+            differences |= Differences(shared, own, chunk * kChunkSize, kComparedBytes[chunk]);
+    }
+    return (differences[0] | differences[1] | tail) == 0;
+}
+
 bool Shares(const FrameInfo& shared, const FrameInfo& frame)
 {
-    const auto* left = reinterpret_cast<const uint8_t*>(&shared);
-    const auto* right = reinterpret_cast<const uint8_t*>(&frame);
-    return (Differences(left, right, 0, kOwnDataStart) | Differences(left, right, kOwnDataEnd, kOwnTimeStart) |
-            Differences(left, right, kOwnTimeEnd, sizeof(FrameInfo))) == 0;
+    return Shares(reinterpret_cast<const uint8_t*>(&shared), frame);
 }
 
 size_t ShareHintOf(const FrameInfo& frame)
 {
-    return static_cast<size_t>((frame.frametype & 3) << 3 | (frame.framesubtype & 7));
+    return (static_cast<uint32_t>(frame.frametype) & 3) << 3 | (static_cast<uint32_t>(frame.framesubtype) & 7);
 }
 
 int MaskBit(const FrameInfo& frame)
@@ -71,25 +148,35 @@ bool MatchMask(const FrameInfo& frame, int mask)
     return mask == kMaskAll || (mask & MaskBit(frame)) != 0;
 }
 
-inline std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
+std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
 {
     // Most frames share with the last frame of their kind.
-    uint32_t& hint = m_shareHints[ShareHintOf(frame)];
+    const size_t kind = ShareHintOf(frame);
+    const uint32_t hint = m_shareHints[kind];
     if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
         return hint - 1;
-    return SearchShared(frame, hint);
+    return SearchShared(frame, kind);
 }
 
-std::optional<uint32_t> CIndexList::SearchShared(const FrameInfo& frame, uint32_t& hint)
+std::optional<uint32_t> CIndexList::SearchShared(const FrameInfo& frame, size_t kind)
 {
     const size_t count = m_sharedFields.size();
     for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
         if (Shares(m_sharedFields[count - back], frame)) {
-            hint = static_cast<uint32_t>(count - back + 1);
-            return hint - 1;
+            SetHint(kind, static_cast<uint32_t>(count - back));
+            return count - back;
         }
     }
     return std::nullopt;
+}
+
+void CIndexList::SetHint(size_t kind, uint32_t place)
+{
+    m_shareHints[kind] = place + 1;
+    RecentShare& recent = m_recentShares[kind];
+    recent.fields = m_sharedFields[place];
+    // Those frames go through Prepare, which keeps their extension records.
+    recent.place = KeepsExtInfo(recent.fields) ? 0 : place + 1;
 }
 
 int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
@@ -97,14 +184,29 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
     if (frame.valid != kStatusOk && frame.valid != kStatusBadChecksum && frame.valid != kStatusBadWatermark)
         return kErrBadParameter;
 
-    const int64_t number = m_entries.Size();
-    std::optional<uint32_t> shared = FindShared(frame);
-    if ((!shared || !m_entries.HasRoom() || KeepsExtInfo(frame)) && !Prepare(number, frame, ext, shared))
-        return kErrOutOfMemory;
-    m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen, frame.timestamp,
-                      frame.frameseq, frame.millisecond, *shared});
-    index.fileindex = number;
+    // Most frames share the record of the last frame of their kind, and fit in the block. This path makes no call, so
+    // that it saves no registers.
+    const RecentShare& recent = m_recentShares[ShareHintOf(frame)];
+    const auto* recentFields = reinterpret_cast<const uint8_t*>(std::assume_aligned<kChunkSize>(&recent));
+    if (recent.place == 0 || !m_entries.HasRoom() || !Shares(recentFields, frame))
+        return AddSlowly(index, frame, ext);
+    Append(index, frame, recent.place - 1);
     return kOk;
+}
+
+int CIndexList::AddSlowly(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
+{
+    std::optional<uint32_t> shared = FindShared(frame);
+    if ((!shared || !m_entries.HasRoom() || KeepsExtInfo(frame)) && !Prepare(m_entries.Size(), frame, ext, shared))
+        return kErrOutOfMemory;
+    Append(index, frame, *shared);
+    return kOk;
+}
+
+inline void CIndexList::Append(IndexInfo& index, const FrameInfo& frame, uint32_t shared)
+{
+    index.fileindex = m_entries.Append({index.bodyoffset, index.fileoffset, frame.framebodylen, frame.framedatalen,
+                                        frame.timestamp, frame.frameseq, frame.millisecond, shared});
 }
 
 bool CIndexList::Prepare(int64_t number, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext,
@@ -141,7 +243,7 @@ uint32_t CIndexList::AddShared(const FrameInfo& frame)
     fields.timestamp = fields.frameseq = fields.millisecond = 0;
     m_sharedFields.push_back(fields);
     const auto shared = static_cast<uint32_t>(m_sharedFields.size() - 1);
-    m_shareHints[ShareHintOf(frame)] = shared + 1;
+    SetHint(ShareHintOf(frame), shared);
     return shared;
 }
 

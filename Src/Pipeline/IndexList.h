@@ -57,11 +57,14 @@ private:
         bool HasRoom() const { return m_next != m_blockEnd; }
         /// Adds a block unless there is room. Throws std::bad_alloc. Under the lock: readers walk the blocks.
         void MakeRoom();
-        /// Writes the next entry into the room and counts it. Only the appending thread changes the count.
-        void Append(const Entry& entry)
+        /// Writes the next entry into the room, counts it and returns its number. Only the appending thread changes
+        /// the count.
+        int64_t Append(const Entry& entry)
         {
             *m_next++ = entry;
-            m_count.store(m_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+            const int64_t number = m_count.load(std::memory_order_relaxed);
+            m_count.store(number + 1, std::memory_order_release);
+            return number;
         }
 
     private:
@@ -78,10 +81,30 @@ private:
         COwnedExtInfo record;
     };
 
+    /// A copy of the shared record that the last frame of a kind took, which the next frame of that kind is compared
+    /// with first. The shared records lie 212 bytes apart, in a vector that readers walk; the copy lies at a place
+    /// that the kind alone gives, in whole 16-byte words, so that finding it waits on no other load.
+    struct alignas(16) RecentShare {
+        FrameInfo fields;
+        /// 1 + the record's place in `m_sharedFields`, or 0 while frames of the kind take the long way: none came yet,
+        /// or they keep extension records.
+        uint32_t place;
+        /// To 256 bytes, so that a kind's copy is found by a shift.
+        std::array<uint8_t, 40> padding;
+    };
+    static_assert(sizeof(RecentShare) == 256);
+
+    /// AddIndex for a frame that its kind's recent record does not let through: it shares another record or a new one,
+    /// keeps an extension record, or begins a block.
+    int AddSlowly(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext);
+    /// Writes the entry of `frame`, which shares the record at `shared`, and its number into `index`.
+    void Append(IndexInfo& index, const FrameInfo& frame, uint32_t shared);
     /// The place of a shared record that `frame` can share, or nothing. Reads only what the appending thread changes.
     std::optional<uint32_t> FindShared(const FrameInfo& frame);
-    /// FindShared among the last shared records, for a frame that `hint`, its kind's, does not fit.
-    std::optional<uint32_t> SearchShared(const FrameInfo& frame, uint32_t& hint);
+    /// FindShared among the last shared records, for a frame that its kind's hint does not fit.
+    std::optional<uint32_t> SearchShared(const FrameInfo& frame, size_t kind);
+    /// Makes the shared record at `place` the first that frames of `kind` are compared with.
+    void SetHint(size_t kind, uint32_t place);
     /// Under the lock. Throws std::bad_alloc.
     uint32_t AddShared(const FrameInfo& frame);
     /// The changes to what readers walk that `frame` needs, under the lock; false when memory ran out.
@@ -95,7 +118,8 @@ private:
     Entries m_entries;
     std::vector<FrameInfo> m_sharedFields;
     std::array<uint32_t, 32> m_shareHints{}; ///< By frame type and sub-type: 1 + a place in `m_sharedFields`, or 0.
-    std::vector<ExtEntry> m_extEntries;      ///< In the order of `fileindex`.
+    std::array<RecentShare, 32> m_recentShares{}; ///< By the same kinds, the records of those places.
+    std::vector<ExtEntry> m_extEntries;           ///< In the order of `fileindex`.
 };
 
 } // namespace Tovra::Vexil
