@@ -116,7 +116,8 @@ bool Shares(const FrameInfo& shared, const FrameInfo& frame)
     return Shares(reinterpret_cast<const uint8_t*>(&shared), frame);
 }
 
-size_t ShareHintOf(const FrameInfo& frame)
+/// The place of a frame's recent record: its type and sub-type, folded.
+size_t KindOf(const FrameInfo& frame)
 {
     return (static_cast<uint32_t>(frame.frametype) & 3) << 3 | (static_cast<uint32_t>(frame.framesubtype) & 7);
 }
@@ -151,32 +152,29 @@ bool MatchMask(const FrameInfo& frame, int mask)
 std::optional<uint32_t> CIndexList::FindShared(const FrameInfo& frame)
 {
     // Most frames share with the last frame of their kind.
-    const size_t kind = ShareHintOf(frame);
-    const uint32_t hint = m_shareHints[kind];
-    if (hint != 0 && Shares(m_sharedFields[hint - 1], frame))
-        return hint - 1;
-    return SearchShared(frame, kind);
+    RecentShare& recent = (*m_recentShares)[KindOf(frame)];
+    if (recent.hint != 0 && Shares(recent.fields, frame))
+        return recent.hint - 1;
+    return SearchShared(frame, recent);
 }
 
-std::optional<uint32_t> CIndexList::SearchShared(const FrameInfo& frame, size_t kind)
+std::optional<uint32_t> CIndexList::SearchShared(const FrameInfo& frame, RecentShare& recent)
 {
     const size_t count = m_sharedFields.size();
     for (size_t back = 1; back <= std::min(count, kSharingDistance); ++back) {
         if (Shares(m_sharedFields[count - back], frame)) {
-            SetHint(kind, static_cast<uint32_t>(count - back));
+            SetHint(recent, static_cast<uint32_t>(count - back));
             return count - back;
         }
     }
     return std::nullopt;
 }
 
-void CIndexList::SetHint(size_t kind, uint32_t place)
+void CIndexList::SetHint(RecentShare& recent, uint32_t place)
 {
-    m_shareHints[kind] = place + 1;
-    RecentShare& recent = m_recentShares[kind];
     recent.fields = m_sharedFields[place];
-    // Those frames go through Prepare, which keeps their extension records.
-    recent.place = KeepsExtInfo(recent.fields) ? 0 : place + 1;
+    recent.hint = place + 1;
+    recent.lockFreeHint = KeepsExtInfo(recent.fields) ? 0 : recent.hint;
 }
 
 int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
@@ -186,11 +184,11 @@ int CIndexList::AddIndex(IndexInfo& index, const FrameInfo& frame, const ExtKXAV
 
     // Most frames share the record of the last frame of their kind, and fit in the block. This path makes no call, so
     // that it saves no registers.
-    const RecentShare& recent = m_recentShares[ShareHintOf(frame)];
+    const RecentShare& recent = (*m_recentShares)[KindOf(frame)];
     const auto* recentFields = reinterpret_cast<const uint8_t*>(std::assume_aligned<kChunkSize>(&recent));
-    if (recent.place == 0 || !m_entries.HasRoom() || !Shares(recentFields, frame))
+    if (recent.lockFreeHint == 0 || !m_entries.HasRoom() || !Shares(recentFields, frame))
         return AddSlowly(index, frame, ext);
-    Append(index, frame, recent.place - 1);
+    Append(index, frame, recent.lockFreeHint - 1);
     return kOk;
 }
 
@@ -243,7 +241,7 @@ uint32_t CIndexList::AddShared(const FrameInfo& frame)
     fields.timestamp = fields.frameseq = fields.millisecond = 0;
     m_sharedFields.push_back(fields);
     const auto shared = static_cast<uint32_t>(m_sharedFields.size() - 1);
-    SetHint(ShareHintOf(frame), shared);
+    SetHint((*m_recentShares)[KindOf(frame)], shared);
     return shared;
 }
 

@@ -83,14 +83,14 @@ private:
 
     /// A copy of the shared record that the last frame of a kind took, which the next frame of that kind is compared
     /// with first. The shared records lie 212 bytes apart, in a vector that readers walk; the copy lies at a place
-    /// that the kind alone gives, in whole 16-byte words, so that finding it waits on no other load.
+    /// that the kind alone gives, in whole 16-byte words, so that finding it waits for no load but that of the kind.
     struct alignas(16) RecentShare {
         FrameInfo fields;
-        /// 1 + the record's place in `m_sharedFields`, or 0 while frames of the kind take the long way: none came yet,
-        /// or they keep extension records.
-        uint32_t place;
+        uint32_t hint; ///< 1 + the record's place in `m_sharedFields`, or 0 before the first frame of the kind.
+        /// `hint`, or 0 where the frames keep extension records: Prepare keeps those, under the lock.
+        uint32_t lockFreeHint;
         /// To 256 bytes, so that a kind's copy is found by a shift.
-        std::array<uint8_t, 40> padding;
+        std::array<uint8_t, 36> padding;
     };
     static_assert(sizeof(RecentShare) == 256);
 
@@ -101,10 +101,10 @@ private:
     void Append(IndexInfo& index, const FrameInfo& frame, uint32_t shared);
     /// The place of a shared record that `frame` can share, or nothing. Reads only what the appending thread changes.
     std::optional<uint32_t> FindShared(const FrameInfo& frame);
-    /// FindShared among the last shared records, for a frame that its kind's hint does not fit.
-    std::optional<uint32_t> SearchShared(const FrameInfo& frame, size_t kind);
-    /// Makes the shared record at `place` the first that frames of `kind` are compared with.
-    void SetHint(size_t kind, uint32_t place);
+    /// FindShared among the last shared records, for a frame that its kind's recent record does not fit.
+    std::optional<uint32_t> SearchShared(const FrameInfo& frame, RecentShare& recent);
+    /// Makes the shared record at `place` the first that frames of its kind are compared with.
+    void SetHint(RecentShare& recent, uint32_t place);
     /// Under the lock. Throws std::bad_alloc.
     uint32_t AddShared(const FrameInfo& frame);
     /// The changes to what readers walk that `frame` needs, under the lock; false when memory ran out.
@@ -117,9 +117,9 @@ private:
     mutable std::mutex m_mutex; ///< No operation takes it twice.
     Entries m_entries;
     std::vector<FrameInfo> m_sharedFields;
-    std::array<uint32_t, 32> m_shareHints{}; ///< By frame type and sub-type: 1 + a place in `m_sharedFields`, or 0.
-    std::array<RecentShare, 32> m_recentShares{}; ///< By the same kinds, the records of those places.
-    std::vector<ExtEntry> m_extEntries;           ///< In the order of `fileindex`.
+    /// By frame type and sub-type. Apart, so that its 8 KiB do not move the members of the analyzers that hold a list.
+    std::unique_ptr<std::array<RecentShare, 32>> m_recentShares = std::make_unique<std::array<RecentShare, 32>>();
+    std::vector<ExtEntry> m_extEntries; ///< In the order of `fileindex`.
 };
 
 } // namespace Tovra::Vexil
