@@ -173,12 +173,11 @@ int CFileAnalyzer::OnIndex(const IndexInfo& index, const FrameInfo& frame, const
     if (!m_pFrameCallBack)
         return kOk;
 
-    VX_FRAME_INFO publicFrame;
-    MakePublicFrame(frame, ext, publicFrame);
+    MakePublicFrame(frame, ext, m_publicFrame);
     IndexInfo publicIndex = index;
     uint32_t progress = 0;
     m_pAnalyzer->GetProcess(progress);
-    return m_pFrameCallBack(this, &publicFrame, &publicIndex, progress, m_pUser);
+    return m_pFrameCallBack(this, &m_publicFrame, &publicIndex, progress, m_pUser);
 }
 
 int CFileAnalyzer::OnFileInfo(const FileInfo& info)

@@ -57,6 +57,9 @@ private:
     std::shared_ptr<IFileAnalzyer> Analyzer();
 
     CError m_error;
+    /// What the frame callback receives, made again for each frame on the worker thread. One record serves them all,
+    /// so that its reserved members need not be zeroed each time.
+    VX_FRAME_INFO m_publicFrame{};
 
     /// Guards all that follows. The worker reads it without the lock: nothing is changed until it has been joined.
     CVXMutex m_mutex;

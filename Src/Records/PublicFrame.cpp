@@ -240,19 +240,40 @@ void CopyToPublicFrame(const ExtKXAVIFrameInfo& ext, VX_FRAME_INFO& out)
     out.tagB1len = ext.tagB1len;
 }
 
-void MakePublicFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo* ext, VX_FRAME_INFO& out)
+namespace {
+
+/// From the first extension field of the public record to its last. Between them lie members of FrameInfo and reserved
+/// ones, but no extension field lies outside.
+constexpr size_t kExtBegin = offsetof(VX_FRAME_INFO, fogvalid);
+constexpr size_t kExtEnd = offsetof(VX_FRAME_INFO, tagB4size) + sizeof(VX_FRAME_INFO::tagB4size);
+
+bool ReservedAreZero(const VX_FRAME_INFO& out)
 {
-    if (!ext) {
-        ZeroRecord(out);
-        CopyToPublicFrame(frame, out);
-        return;
-    }
-    // The reserved members are all that the two copies leave.
+    const uint32_t small =
+        out.reserved1 | out.reserved2 | out.reserved3 | out.reserved4 | out.reserved5 | out.reserved6 | out.reserved7;
+    return small == 0 && IsZeroRecord(out.reserved8);
+}
+
+void ZeroReserved(VX_FRAME_INFO& out)
+{
     out.reserved1 = out.reserved2 = out.reserved4 = out.reserved5 = 0;
     out.reserved3 = out.reserved6 = out.reserved7 = 0;
     ZeroRecord(out.reserved8);
+}
+
+} // namespace
+
+void MakePublicFrame(const FrameInfo& frame, const ExtKXAVIFrameInfo* ext, VX_FRAME_INFO& out)
+{
+    // Every frame crosses here. Writing is what costs: the reserved members are zeroed only when they are not 0, and
+    // the extension fields without `ext` in a few wide stores, before the frame's own fields among them are copied.
+    if (!ReservedAreZero(out))
+        ZeroReserved(out);
+    if (!ext)
+        ZeroRecordSpan<kExtBegin, kExtEnd>(out);
     CopyToPublicFrame(frame, out);
-    CopyToPublicFrame(*ext, out);
+    if (ext)
+        CopyToPublicFrame(*ext, out);
 }
 
 #undef VX_COPY_RUN

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -41,6 +42,49 @@ struct Listener {
     std::atomic<size_t> calls = 0;
     std::promise<void> finished;
 };
+
+/// Keeps what each callback received, then writes over both records, as a careless caller might.
+struct Scribbler {
+    static int OnFrame(void*, VX_FRAME_INFO* frame, VX_INDEX_INFO* index, uint32_t, void* user)
+    {
+        auto& self = *static_cast<Scribbler*>(user);
+        if (!frame) {
+            self.finished.set_value();
+            return 0;
+        }
+        self.frames.emplace_back(*frame, *index);
+        std::memset(frame, 0xA5, sizeof *frame);
+        std::memset(index, 0xA5, sizeof *index);
+        return 0;
+    }
+
+    Frames frames;
+    std::promise<void> finished;
+};
+
+TEST(FileApi, ACallbackThatWritesIntoItsRecordsChangesNoneThatFollow)
+{
+    const Bytes content = Recording();
+    const FileRoad road(content);
+    const TempFile file(content);
+    Scribbler scribbler;
+    const VX_HANDLE handle = VX_CreateFileParser(file.Path().c_str(), Scribbler::OnFrame, &scribbler);
+    ASSERT_NE(handle, 0);
+    scribbler.finished.get_future().wait();
+    EXPECT_EQ(VX_Destroy(handle), VX_OK);
+
+    ASSERT_EQ(scribbler.frames.size(), road.frames.size());
+    for (size_t i = 0; i < road.frames.size(); ++i) {
+        const Frame& made = scribbler.frames[i];
+        const Frame& expected = road.frames[i];
+        EXPECT_EQ(std::memcmp(static_cast<const VX_FRAME_INFO*>(&made), static_cast<const VX_FRAME_INFO*>(&expected),
+                              sizeof(VX_FRAME_INFO)),
+                  0)
+            << "frame " << i;
+        EXPECT_EQ(std::memcmp(&made.index, &expected.index, sizeof made.index), 0) << "frame " << i;
+        EXPECT_EQ(made.body, expected.body) << "frame " << i;
+    }
+}
 
 TEST(FileApi, ReportsProgressAndASummary)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace Tovra::Vexil::Testing {
@@ -35,6 +36,39 @@ TEST(PublicFrame, MadeRecordIsTheZeroedRecordCopiedInto)
         std::memset(&made, 0xA5, sizeof made);
         MakePublicFrame(frame, given, made);
         EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0) << (given ? "with" : "without") << " ext";
+    }
+}
+
+// The driver makes each frame's record in the one before it, which the caller's callback may have written into.
+TEST(PublicFrame, RecordMadeAgainAfterACallerWroteIntoIt)
+{
+    FrameInfo frame;
+    ExtKXAVIFrameInfo ext;
+    FillWithPattern(frame, 3);
+    FillWithPattern(ext, 5);
+    const size_t written[] = {offsetof(VX_FRAME_INFO, reserved1),       offsetof(VX_FRAME_INFO, reserved2),
+                              offsetof(VX_FRAME_INFO, reserved3),       offsetof(VX_FRAME_INFO, reserved4) + 3,
+                              offsetof(VX_FRAME_INFO, reserved5),       offsetof(VX_FRAME_INFO, reserved6),
+                              offsetof(VX_FRAME_INFO, reserved7),       offsetof(VX_FRAME_INFO, reserved8),
+                              offsetof(VX_FRAME_INFO, reserved8) + 231, offsetof(VX_FRAME_INFO, fogvalid),
+                              offsetof(VX_FRAME_INFO, tagB4size) + 1};
+    const ExtKXAVIFrameInfo* const withAndWithout[] = {&ext, nullptr};
+    for (const ExtKXAVIFrameInfo* given : withAndWithout) {
+        VX_FRAME_INFO expected;
+        ZeroRecord(expected);
+        CopyToPublicFrame(frame, expected);
+        if (given)
+            CopyToPublicFrame(*given, expected);
+
+        for (const size_t offset : written) {
+            VX_FRAME_INFO made;
+            ZeroRecord(made);
+            MakePublicFrame(frame, &ext, made);
+            reinterpret_cast<uint8_t*>(&made)[offset] = 0x5A;
+            MakePublicFrame(frame, given, made);
+            EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0)
+                << "byte " << offset << (given ? " with" : " without") << " ext";
+        }
     }
 }
 
