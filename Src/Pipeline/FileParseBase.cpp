@@ -1,5 +1,8 @@
 #include "Pipeline/FileParseBase.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace Tovra::Vexil {
 namespace {
 
@@ -102,9 +105,13 @@ int CFileParseBase::OnFrame(FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 
 IndexInfo CFileParseBase::IndexAt(CLogicData::FramePos pos) const
 {
+    // The two offsets are written with one store, as the index reads them with one load: a load that takes from two
+    // stores waits for both to reach the cache, on every frame.
+    using Offsets = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+    const Offsets offsets = Offsets{pos.nStreamStartPos, pos.nFrameStartPos} + m_nSliceStart;
+    static_assert(offsetof(IndexInfo, fileoffset) == offsetof(IndexInfo, bodyoffset) + sizeof(int64_t));
     IndexInfo index{};
-    index.bodyoffset = m_nSliceStart + pos.nStreamStartPos;
-    index.fileoffset = m_nSliceStart + pos.nFrameStartPos;
+    std::memcpy(&index.bodyoffset, &offsets, sizeof(offsets));
     return index;
 }
 

@@ -139,7 +139,7 @@ int CLogicData::Consume(int pos)
 void CLogicData::Reset()
 {
     m_retained.Reset();
-    m_nBaseOffset = m_nBodyStartPos = m_nFrameStartPos = m_nConsumedPos = 0;
+    m_nBaseOffset = m_nFrameStartPos = m_nBodyFromFrame = m_nConsumedPos = 0;
     CommitTail();
 }
 

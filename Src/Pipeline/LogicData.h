@@ -107,8 +107,8 @@ public:
     /// Where the frame about to be delivered lies; the file road makes its index entry from this.
     void SetFrameMarks(int64_t bodyPos, int64_t framePos)
     {
-        m_nBodyStartPos = bodyPos;
         m_nFrameStartPos = framePos;
+        m_nBodyFromFrame = bodyPos - framePos;
     }
 
     struct FramePos {
@@ -117,7 +117,13 @@ public:
     };
 
     /// The marks as offsets in the whole stream.
-    FramePos GetFramePos() const { return {m_nBaseOffset + m_nBodyStartPos, m_nBaseOffset + m_nFrameStartPos}; }
+    FramePos GetFramePos() const
+    {
+        // The body is counted from the frame rather than beside it: two sums alike would be made from one vector load
+        // of both marks, which the two stores that set them just before cannot serve, and that stalls every frame.
+        const int64_t frame = m_nBaseOffset + m_nFrameStartPos;
+        return {frame + m_nBodyFromFrame, frame};
+    }
     /// The offset of position 0 in the whole stream.
     int64_t GetBaseOffset() const { return m_nBaseOffset; }
 
@@ -156,8 +162,8 @@ private:
     int m_size = 0;
     int m_nConsumedPos = 0;
     int64_t m_nBaseOffset = 0;
-    int64_t m_nBodyStartPos = 0;
     int64_t m_nFrameStartPos = 0;
+    int64_t m_nBodyFromFrame = 0;
 };
 
 } // namespace Tovra::Vexil
