@@ -155,6 +155,10 @@ inline int CStreamParseBase::Deliver(CLogicData& view, int pos, Records& records
 
     const int end = pos + std::clamp(static_cast<int>(frame.framedatalen), kHeadWordSize, view.GetSize() - pos);
     view.SetFrameMarks(pos + BodyOffset(frame).value_or(0), pos);
+    // The scan reads the head right behind the frame as soon as the frame is out. The payload in between was stepped
+    // over, so that head is seldom in the cache yet: it is fetched while the frame is indexed and handed on.
+    const ByteSpan bytes = frame.Data();
+    __builtin_prefetch(bytes.data() + bytes.size());
     DeliverFrame(frame, &ext);
     return end;
 }
