@@ -115,7 +115,7 @@ IndexInfo CFileParseBase::IndexAt(CLogicData::FramePos pos) const
     return index;
 }
 
-int CFileParseBase::ReportFrame(IndexInfo index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
+int CFileParseBase::ReportFrame(IndexInfo&& index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
 {
     if (const int result = m_indexList.AddIndex(index, frame, ext); result != kOk) {
         NoteLackOfMemory(result);

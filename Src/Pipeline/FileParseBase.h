@@ -24,8 +24,9 @@ protected:
     /// The file offsets of the frame being delivered.
     IndexInfo IndexAtMarks() const { return IndexAt(m_logicData.GetFramePos()); }
     void UpdateFileInfo(const FrameInfo& frame);
-    /// Enters a frame into the index and, if the index takes it, passes it to the sink.
-    int ReportFrame(IndexInfo index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext);
+    /// Enters a frame into the index and, if the index takes it, passes it to the sink. `index` is a temporary that
+    /// gets its number here: taken by value, the record would be made and zeroed twice for every frame.
+    int ReportFrame(IndexInfo&& index, FrameInfo& frame, const ExtKXAVIFrameInfo* ext);
 
 private:
     int Prepare(const FilePtr& file, IIndexCallBack& sink);
