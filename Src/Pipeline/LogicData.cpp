@@ -20,6 +20,9 @@ constexpr uint32_t kFrontRoom = 256;
 /// are not moved.
 constexpr size_t kChunksOfRoom = 4;
 
+/// Kept bytes up to this share of a block move to the front before it is read.
+constexpr size_t kFewKeptShare = 8;
+
 /// The kernel copies from the page cache fastest to an address at the same place in a page as the file offset.
 constexpr size_t kPageSize = 4096;
 
@@ -43,6 +46,11 @@ int CLogicData::SetData(ByteSpan chunk)
 std::span<uint8_t> CLogicData::GetRoom(size_t size)
 {
     CommitTail();
+    // A block read behind few kept bytes goes to the front again, where the memory is still in the cache: the kernel
+    // copies into cached lines faster, and the parse reads them back faster, than the memory further on, which the
+    // blocks before have pushed out. Moving so few bytes costs less than that.
+    if (m_size <= static_cast<int>(size / kFewKeptShare))
+        MoveKept(InPagePosition());
     if (m_size + size > kMaxViewSize || MakeRoom(size) != kOk || m_retained.Resize(m_start + m_size + size) != kOk)
         return {};
     return {m_retained.GetData() + m_start + m_size, size};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace Tovra::Vexil::Testing {
@@ -130,30 +131,45 @@ TEST(LogicData, GivesItsOwnBytesToRewriteButNeverTheCallers)
 
 // The kernel copies a read fastest to an address at the same place in a page as the file offset, and moving what is
 // kept costs as much as it is long.
-TEST(LogicData, ReadsIntoRoomInStepWithThePageCacheAndMovesTheKeptBytesSeldom)
+// Few kept bytes go back to the front before each block, so that blocks are read into memory that is still cached;
+// many stay where they are until the room behind them runs out.
+TEST(LogicData, ReadsIntoRoomInStepWithThePageCacheAndMovesOnlyFewKeptBytesEachTime)
 {
     constexpr size_t kBlock = 3 * 4096 + 5;
-    std::mt19937 random(7);
-    CLogicData view;
-    int moves = 0;
-    const uint8_t* lastKept = nullptr;
-    for (int64_t fed = 0; fed < int64_t{kBlock} * 64; fed += kBlock) {
-        const std::span<uint8_t> room = view.GetRoom(kBlock);
-        ASSERT_EQ(room.size(), kBlock);
-        if (view.GetSize() != 0 && view.GetData(0, 1) != lastKept)
-            ++moves;
-        // Growing may put the bytes elsewhere; they are in step again once they next move.
-        const uintptr_t inPage = (reinterpret_cast<uintptr_t>(room.data()) - static_cast<uintptr_t>(fed)) % 4096;
-        if (fed >= int64_t{kBlock} * 8) {
-            EXPECT_EQ(inPage, 0U) << fed;
+    struct Case {
+        int leastKept, mostKept;
+        bool movesEachTime;
+    };
+    for (const Case& test : {Case{0, 1000, true}, Case{2000, 4000, false}}) {
+        SCOPED_TRACE(test.leastKept);
+        std::mt19937 random(7);
+        CLogicData view;
+        int moves = 0;
+        const uint8_t* lastKept = nullptr;
+        const uint8_t* firstRoom = nullptr;
+        for (int64_t fed = 0; fed < int64_t{kBlock} * 64; fed += kBlock) {
+            const std::span<uint8_t> room = view.GetRoom(kBlock);
+            ASSERT_EQ(room.size(), kBlock);
+            if (view.GetSize() != 0 && view.GetData(0, 1) != lastKept)
+                ++moves;
+            // Growing may put the bytes elsewhere; they are in step again once they next move.
+            const uintptr_t inPage = (reinterpret_cast<uintptr_t>(room.data()) - static_cast<uintptr_t>(fed)) % 4096;
+            if (fed >= int64_t{kBlock} * 8) {
+                EXPECT_EQ(inPage, 0U) << fed;
+                // Within a page and a front room of where the first such block went.
+                if (test.movesEachTime) {
+                    firstRoom = firstRoom ? firstRoom : room.data();
+                    EXPECT_LT(std::abs(room.data() - firstRoom), 2 * 4096) << fed;
+                }
+            }
+            view.Append(kBlock);
+            const auto keep = static_cast<int>(test.leastKept + random() % (test.mostKept - test.leastKept));
+            ASSERT_EQ(view.Consume(view.GetSize() - keep), kOk);
+            view.CommitTail();
+            lastKept = view.GetData(0, 1);
         }
-        view.Append(kBlock);
-        const int keep = static_cast<int>(random() % 1000);
-        ASSERT_EQ(view.Consume(view.GetSize() - keep), kOk);
-        view.CommitTail();
-        lastKept = view.GetData(0, 1);
+        EXPECT_EQ(moves > 64 / 2, test.movesEachTime) << moves;
     }
-    EXPECT_LT(moves, 64 / 2);
 }
 
 } // namespace
