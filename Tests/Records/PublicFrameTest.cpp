@@ -17,6 +17,16 @@ void FillWithPattern(Record& record, uint8_t seed)
         bytes[i] = static_cast<uint8_t>(seed + 7 * i) | 1;
 }
 
+VX_FRAME_INFO ZeroedAndCopiedInto(const FrameInfo& frame, const ExtKXAVIFrameInfo* ext)
+{
+    VX_FRAME_INFO record;
+    ZeroRecord(record);
+    CopyToPublicFrame(frame, record);
+    if (ext)
+        CopyToPublicFrame(*ext, record);
+    return record;
+}
+
 // The frame callback's record is built without zeroing it first: no byte may be left as the memory had it.
 TEST(PublicFrame, MadeRecordIsTheZeroedRecordCopiedInto)
 {
@@ -26,11 +36,7 @@ TEST(PublicFrame, MadeRecordIsTheZeroedRecordCopiedInto)
     FillWithPattern(ext, 5);
     const ExtKXAVIFrameInfo* const withAndWithout[] = {&ext, nullptr};
     for (const ExtKXAVIFrameInfo* given : withAndWithout) {
-        VX_FRAME_INFO expected;
-        ZeroRecord(expected);
-        CopyToPublicFrame(frame, expected);
-        if (given)
-            CopyToPublicFrame(*given, expected);
+        const VX_FRAME_INFO expected = ZeroedAndCopiedInto(frame, given);
 
         VX_FRAME_INFO made;
         std::memset(&made, 0xA5, sizeof made);
@@ -54,11 +60,7 @@ TEST(PublicFrame, RecordMadeAgainAfterACallerWroteIntoIt)
                               offsetof(VX_FRAME_INFO, tagB4size) + 1};
     const ExtKXAVIFrameInfo* const withAndWithout[] = {&ext, nullptr};
     for (const ExtKXAVIFrameInfo* given : withAndWithout) {
-        VX_FRAME_INFO expected;
-        ZeroRecord(expected);
-        CopyToPublicFrame(frame, expected);
-        if (given)
-            CopyToPublicFrame(*given, expected);
+        const VX_FRAME_INFO expected = ZeroedAndCopiedInto(frame, given);
 
         for (const size_t offset : written) {
             VX_FRAME_INFO made;
