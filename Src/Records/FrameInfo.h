@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace Tovra::Vexil {
@@ -85,15 +86,13 @@ struct FrameInfo {
         framedatalen = static_cast<uint32_t>(bytes.size());
     }
 
+    /// As one block: the index and the public record read the date back in wide runs, which a store of each member
+    /// would hold up on every frame. The members lie in the order of TimeInfo's.
     void SetDate(const TimeInfo& date)
     {
-        year = date.year;
-        month = date.month;
-        day = date.day;
-        hour = date.hour;
-        minute = date.minute;
-        second = date.second;
-        millisecond = date.millisecond;
+        static_assert(offsetof(FrameInfo, millisecond) + sizeof(millisecond) - offsetof(FrameInfo, year) ==
+                      sizeof(TimeInfo));
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + offsetof(FrameInfo, year), &date, sizeof date);
     }
 };
 

@@ -5,9 +5,6 @@
 #include "StreamAnalzyer/Native/KxavDescriptors.h"
 #include "Tools/Time.h"
 
-#include <cstddef>
-#include <cstring>
-
 namespace Tovra::Vexil {
 
 /// What the KXAV and ZLAV analyzers share: finding whole frames, describing them, and the checks that end a frame.
@@ -57,11 +54,7 @@ protected:
             m_nPackedDate = head.date;
             m_date = PackedTimeToDate(head.date);
         }
-        // As one block: the index and the public record read the date back in wide runs, which a store of each member
-        // would hold up.
-        static_assert(offsetof(FrameInfo, millisecond) + sizeof(int32_t) - offsetof(FrameInfo, year) ==
-                      sizeof(TimeInfo));
-        std::memcpy(reinterpret_cast<uint8_t*>(&frame) + offsetof(FrameInfo, year), &m_date, sizeof m_date);
+        frame.SetDate(m_date);
         frame.SetData(bytes);
         frame.SetBody(bytes.first(bytes.size() - kKxavTailSize).subspan(head.PayloadPos()));
 
